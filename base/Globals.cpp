@@ -1,0 +1,11 @@
+#include "Globals.h"
+#include "Record.h"
+
+Globals& Globals::instance() {
+    static Globals g;
+    return g;
+}
+
+QString Globals::fit(const QString& value, int width) {
+    return Record::cutText(value, width);
+}

@@ -1,0 +1,31 @@
+#include "CliCommand.h"
+#include "Clock.h"
+#include "Picture.h"
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // Reports draw with fonts, which needs a GUI application even without a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    const CliArgs args(QApplication::arguments());
+    if (!args.error().isEmpty()) {
+        err << "vesperon-cli: " << args.error() << "\n";
+        return 2;
+    }
+    if (auto today = args.option(QStringLiteral("--today"))) {
+        const auto d = Picture(QStringLiteral("@d10")).parseDate(*today);
+        if (!d || d->isNull()) {
+            err << "vesperon-cli: --today needs a date as YYYY/MM/DD, not \"" << *today << "\"\n";
+            return 2;
+        }
+        Clock::setToday(*d);
+    }
+    const QString command = args.positional().value(0);
+    for (const CliCommand& c : Cli::commands())
+        if (c.name == command) return c.run(args, out, err);
+    err << (command.isEmpty() ? QStringLiteral("vesperon-cli: no command given") : QStringLiteral("vesperon-cli: unknown command \"%1\"").arg(command)) << "\n";
+    err << "usage: vesperon-cli [--data DIR] COMMAND ...\n";
+    for (const CliCommand& c : Cli::commands()) err << "  " << c.usage << "\n";
+    return 2;
+}

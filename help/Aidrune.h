@@ -1,0 +1,9 @@
+#pragma once
+#include "ModuleRegistry.h"
+
+// The help library's start and stop.
+namespace Aidrune {
+void INIT(ErrorManager* errors, IniManager* ini);
+void KILL();
+ModuleContext& context();
+}

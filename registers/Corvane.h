@@ -1,0 +1,12 @@
+#pragma once
+#include "ModuleRegistry.h"
+
+// The records-and-forms library's start and stop. INIT reads the five preserved globals from
+// section "Preserved" of the INI file; KILL writes them back.
+namespace Corvane {
+void INIT(ErrorManager* errors, IniManager* ini);
+void KILL();
+ModuleContext& context();
+void readPreserved(const IniManager& ini);
+void writePreserved(IniManager& ini);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "ModuleRegistry.h"
+
+// The reports library's start and stop.
+namespace Scrivel {
+void INIT(ErrorManager* errors, IniManager* ini);
+void KILL();
+ModuleContext& context();
+}

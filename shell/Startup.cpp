@@ -1,0 +1,59 @@
+#include "Startup.h"
+#include "Base.h"
+#include "ErrorManager.h"
+#include "FuzzyMatcher.h"
+#include "IniManager.h"
+#include "NetTrace.h"
+#include "help/Aidrune.h"
+#include "platform/Platform.h"
+#include "registers/Corvane.h"
+#include "reports/Scrivel.h"
+#include <QDir>
+
+struct Startup::Objects {
+    ErrorManager errors;
+    FuzzyMatcher fuzzy;
+    IniManager ini{QDir::current().filePath(QStringLiteral("Vesperon.INI"))};
+};
+
+Startup::Startup(const QStringList& arguments) : m_args(arguments) {}
+Startup::~Startup() { delete m_objects; }
+
+ErrorManager& Startup::errors() { return m_objects->errors; }
+IniManager& Startup::ini() { return m_objects->ini; }
+
+void Startup::setUp() {
+    m_objects = new Objects;
+    m_objects->fuzzy.setOption(1, 1);
+    m_objects->fuzzy.setOption(2, 0);
+    m_trace = NetTrace::wanted(m_args);
+    if (m_trace)
+        for (const QString& line : NetTrace::startLines(NetTrace::programName(m_args))) NetTrace::write(line);
+    // Windows are dragged as outlines while the program runs; the setting is put back at exit.
+    if (Platform::fullWindowDrag().value_or(false)) {
+        Platform::setFullWindowDrag(false);
+        m_restoreDrag = true;
+    }
+    Aidrune::INIT(&m_objects->errors, &m_objects->ini);
+    Scrivel::INIT(&m_objects->errors, &m_objects->ini);
+    Corvane::INIT(&m_objects->errors, &m_objects->ini);
+    BASE::INIT(&m_objects->errors, &m_objects->ini);
+}
+
+void Startup::shutDown() {
+    m_objects->ini.update();
+    Aidrune::KILL();
+    Scrivel::KILL();
+    Corvane::KILL();
+    BASE::KILL();
+    if (m_trace)
+        for (const QString& line : NetTrace::closeLines(NetTrace::programName(m_args))) NetTrace::write(line);
+    if (m_restoreDrag) Platform::setFullWindowDrag(true);
+}
+
+int Startup::run(const std::function<int()>& mainProcedure) {
+    setUp();
+    const int rc = mainProcedure();
+    shutDown();
+    return rc;
+}
