@@ -18,7 +18,7 @@ QString sqliteText(sqlite3* db) {
 }
 
 // Reads the header values of an existing file without writing to it.
-Status inspectFile(const QString& file, int* appId, int* version, bool* hasTables) {
+Status inspectFile(const QString& file, bool deep, int* appId, int* version, bool* hasTables) {
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(file);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -40,6 +40,19 @@ Status inspectFile(const QString& file, int* appId, int* version, bool* hasTable
     int rc = single("PRAGMA application_id", appId);
     if (rc == SQLITE_OK) rc = single("PRAGMA user_version", version);
     if (rc == SQLITE_OK) rc = single("SELECT count(*) FROM sqlite_master", &tables);
+    if (rc == SQLITE_OK && deep) {
+        // Before anything is written to it, a file about to be upgraded or seeded must be sound.
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                rc = verdict && qstrcmp(verdict, "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
+            }
+        }
+        sqlite3_finalize(s);
+    }
     sqlite3_close(db);
     if (rc == SQLITE_NOTADB) return Status::error(QStringLiteral("%1 is not a Vesperon database").arg(file), Status::Invalid);
     if (rc == SQLITE_CORRUPT) return Status::error(QStringLiteral("%1 is damaged and cannot be read").arg(file), Status::Invalid);
@@ -118,7 +131,7 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
     if (exists) {
         int appId = 0;
         bool hasTables = false;
-        st = inspectFile(file, &appId, &version, &hasTables);
+        st = inspectFile(file, mode == Open::CreateOrUpgrade, &appId, &version, &hasTables);
         if (!st.ok()) return nullptr;
         if (hasTables && appId != kApplicationId) {
             st = Status::error(QStringLiteral("%1 is not a Vesperon database").arg(file), Status::Invalid);
