@@ -1,0 +1,68 @@
+#include "registers/ParishionerDerived.h"
+#include <QtTest>
+
+// The fields a parishioner's form works out on accept.
+class TestDerived : public QObject {
+    Q_OBJECT
+
+private slots:
+    void derivedFields_data();
+    void derivedFields();
+};
+
+void TestDerived::derivedFields_data() {
+    QTest::addColumn<int>("bornDay");
+    QTest::addColumn<QString>("bornMonth");
+    QTest::addColumn<int>("wedDay");
+    QTest::addColumn<QString>("wedMonth");
+    QTest::addColumn<qint64>("idNumber");
+    QTest::addColumn<QString>("dateOfBirthBefore");
+    QTest::addColumn<QString>("born");
+    QTest::addColumn<int>("bornNumeric");
+    QTest::addColumn<QString>("wedAnn");
+    QTest::addColumn<int>("wedNumeric");
+    QTest::addColumn<QString>("dateOfBirth");
+
+    QTest::newRow("full") << 7 << "Dec" << 15 << "Jun" << qint64(6503215800089) << "" << "07-Dec" << 12 << "15-Jun" << 6 << "1965/03/21";
+    QTest::newRow("day 0 gives 00") << 0 << "Mar" << 0 << "" << qint64(0) << "" << "00-Mar" << 3 << "kept" << 99 << "";
+    QTest::newRow("no month") << 12 << "" << 0 << "" << qint64(0) << "" << "12-" << 99 << "kept" << 99 << "";
+    QTest::newRow("unknown month keeps number") << 3 << "mar" << 0 << "" << qint64(0) << "" << "03-mar" << 99 << "kept" << 99 << "";
+    QTest::newRow("date of birth never overwritten") << 1 << "Jan" << 0 << "" << qint64(7001015800081) << "1969/12/31" << "01-Jan" << 1 << "kept" << 99 << "1969/12/31";
+    QTest::newRow("anniversary day 0 leaves text") << 1 << "Feb" << 0 << "Apr" << qint64(0) << "" << "01-Feb" << 2 << "kept" << 4 << "";
+}
+
+void TestDerived::derivedFields() {
+    QFETCH(int, bornDay);
+    QFETCH(QString, bornMonth);
+    QFETCH(int, wedDay);
+    QFETCH(QString, wedMonth);
+    QFETCH(qint64, idNumber);
+    QFETCH(QString, dateOfBirthBefore);
+    QFETCH(QString, born);
+    QFETCH(int, bornNumeric);
+    QFETCH(QString, wedAnn);
+    QFETCH(int, wedNumeric);
+    QFETCH(QString, dateOfBirth);
+
+    Record p(TableId::PARISHN);
+    p.set(PAR::BORNDAY, qint64(bornDay));
+    p.set(PAR::BORNMONTH, bornMonth);
+    p.set(PAR::WEDANNDAY, qint64(wedDay));
+    p.set(PAR::WEDANNMONTH, wedMonth);
+    p.set(PAR::IDNumber, idNumber);
+    p.set(PAR::DATEOFBIRTH, dateOfBirthBefore);
+    // Values from before, which the rules must leave alone where they say so.
+    p.set(PAR::BORNNUMERICMONTH, qint64(99));
+    p.set(PAR::WedAnnNumericMonth, qint64(99));
+    p.set(PAR::WedAnn, QStringLiteral("kept"));
+
+    ParishionerDerived::apply(p);
+    QCOMPARE(p.get(PAR::Born), born);
+    QCOMPARE(p.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
+    QCOMPARE(p.get(PAR::WedAnn), wedAnn);
+    QCOMPARE(p.get(PAR::WedAnnNumericMonth), qint64(wedNumeric));
+    QCOMPARE(p.get(PAR::DATEOFBIRTH), dateOfBirth);
+}
+
+QTEST_GUILESS_MAIN(TestDerived)
+#include "tst_derived.moc"
