@@ -101,6 +101,7 @@ Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
 Database::~Database() {
     for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : m_tableStatements) sqlite3_finalize(s);
     sqlite3_close(m_db);
 }
 
@@ -277,7 +278,12 @@ Status Database::lastError(const QString& what) const {
 
 void Database::bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
-        const QByteArray utf8 = v.toString().toUtf8();
+        const QString* text = static_cast<const QString*>(v.constData());
+        if (text->isEmpty()) {
+            sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
+            return;
+        }
+        const QByteArray utf8 = text->toUtf8();
         sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     } else {
         sqlite3_bind_int64(s, index, v.toLongLong());
@@ -290,17 +296,45 @@ void Database::readRow(sqlite3_stmt* s, Record& r) {
     for (int i = 0; i < n; ++i) {
         if (Schema::isText(t.fields[size_t(i)])) {
             const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            r.setValue(i, QString::fromUtf8(txt ? txt : "", sqlite3_column_bytes(s, i)));
+            const int bytes = sqlite3_column_bytes(s, i);
+            r.loadValue(i, bytes ? QVariant(QString::fromUtf8(txt, bytes)) : QVariant(QString()));
         } else {
-            r.setValue(i, sqlite3_column_int64(s, i));
+            r.loadValue(i, QVariant(qint64(sqlite3_column_int64(s, i))));
         }
     }
     r.setStorage(sqlite3_column_int64(s, n), sqlite3_column_int64(s, n + 1));
 }
 
+namespace {
+enum StatementKind { InsertStatement, UpdateStatement, NextNumberStatement, StatementKinds };
+}
+
+sqlite3_stmt* Database::tableStatement(int kind, const TableDef& t, Status* st) {
+    const size_t slot = size_t(t.id) * StatementKinds + size_t(kind);
+    if (m_tableStatements.empty()) m_tableStatements.assign(Catalogue::tables().size() * StatementKinds, nullptr);
+    if (sqlite3_stmt* s = m_tableStatements[slot]) {
+        sqlite3_reset(s);
+        return s;
+    }
+    QString sql;
+    switch (kind) {
+    case InsertStatement: sql = insertSql(t); break;
+    case UpdateStatement: sql = updateSql(t); break;
+    default:
+        sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        if (st) *st = lastError(QStringLiteral("prepare"));
+        return nullptr;
+    }
+    m_tableStatements[slot] = s;
+    return s;
+}
+
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
-    const QString sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
-    sqlite3_stmt* s = prepare(sql, st);
+    sqlite3_stmt* s = tableStatement(NextNumberStatement, t, st);
     if (!s) return 0;
     qint64 n = 0;
     if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
@@ -318,10 +352,7 @@ Status Database::insert(Record& r) {
         if (!st.ok()) return st;
         r.setValue(t.autoNumber, n);
     }
-    static thread_local QHash<int, QString> sqlCache;
-    auto it = sqlCache.find(int(t.id));
-    if (it == sqlCache.end()) it = sqlCache.insert(int(t.id), insertSql(t));
-    sqlite3_stmt* s = prepare(*it, &st);
+    sqlite3_stmt* s = tableStatement(InsertStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
     for (int i = 0; i < n; ++i) bindValue(s, i + 1, r.value(i));
@@ -341,10 +372,7 @@ Status Database::update(Record& r) {
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
-    static thread_local QHash<int, QString> sqlCache;
-    auto it = sqlCache.find(int(t.id));
-    if (it == sqlCache.end()) it = sqlCache.insert(int(t.id), updateSql(t));
-    sqlite3_stmt* s = prepare(*it, &st);
+    sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
     for (int i = 0; i < n; ++i) bindValue(s, i + 1, r.value(i));

@@ -70,7 +70,12 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_upgradeNote;
+    sqlite3_stmt* tableStatement(int kind, const TableDef& t, Status* st);
+
     QHash<QString, sqlite3_stmt*> m_statements;
+    // Per table: insert, update and next-number statements, kept out of the text-keyed cache
+    // because inserts in bulk would otherwise hash their SQL for every row.
+    std::vector<sqlite3_stmt*> m_tableStatements;
 };
 
 // Rolls back unless committed: bulk work either lands whole or not at all.

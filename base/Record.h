@@ -25,6 +25,8 @@ public:
     // Untyped access by field index for the generic machinery (lists, forms, CSV, import).
     const QVariant& value(int field) const { return m_values[size_t(field)]; }
     void setValue(int field, const QVariant& v);
+    // For rows read back from storage, which are already cut and trimmed.
+    void loadValue(int field, QVariant&& v) { m_values[size_t(field)] = std::move(v); }
     int fieldCount() const { return int(m_values.size()); }
 
     void clear();                              // blank texts, zero numbers; keeps nothing of the old row
