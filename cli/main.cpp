@@ -2,10 +2,20 @@
 #include "Clock.h"
 #include "Picture.h"
 #include <QApplication>
+#include <QDir>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // Reports draw with fonts, which needs a GUI application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a desktop session there is no runtime folder; give the toolkit a private one so
+    // that every error stays the one line this tool promises.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + QStringLiteral("/vesperon-runtime-%1").arg(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     QApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     const CliArgs args(QApplication::arguments());
