@@ -1,0 +1,259 @@
+#include "CsvImport.h"
+#include "Picture.h"
+#include <QIODevice>
+#include <QSet>
+#include <QStringDecoder>
+#include <optional>
+
+namespace {
+// Enough to find and mend a file; a file that is wrong throughout says so in its count.
+constexpr int kMaxReported = 100;
+
+const TableId kAllowed[] = {TableId::PSCODES, TableId::PCODES, TableId::TCODES};
+
+bool intFits(IntKind kind, qint64 v) {
+    switch (kind) {
+    case IntKind::Byte: return v >= 0 && v <= 255;
+    case IntKind::Short: return v >= -32768 && v <= 32767;
+    case IntKind::Long: return v >= INT32_MIN && v <= INT32_MAX;
+    default: return true;
+    }
+}
+}  // namespace
+
+CsvImport::CsvImport(TableId table) : m_table(table) {}
+
+bool CsvImport::allowed(TableId table) {
+    for (TableId t : kAllowed)
+        if (t == table) return true;
+    return false;
+}
+
+QStringList CsvImport::allowedNames() {
+    QStringList names;
+    for (TableId t : kAllowed) names << Catalogue::table(t).name;
+    return names;
+}
+
+std::vector<CsvImport::Row> CsvImport::parse(const QString& text, QString* error) {
+    std::vector<Row> rows;
+    Row row;
+    QString field;
+    bool inQuotes = false;
+    bool quotedField = false;
+    int line = 1;
+    row.line = 1;
+    const qsizetype n = text.size();
+    qsizetype i = (n > 0 && text.at(0) == QChar(0xFEFF)) ? 1 : 0;
+
+    auto endRow = [&] {
+        row.fields << field;
+        field.clear();
+        quotedField = false;
+        // A blank line carries no row.
+        if (!(row.fields.size() == 1 && row.fields.first().trimmed().isEmpty())) rows.push_back(row);
+        row = Row();
+    };
+
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n')))) ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && field.trimmed().isEmpty() && !quotedField) {
+            field.clear();
+            inQuotes = true;
+            quotedField = true;
+        } else if (c == QLatin1Char(',')) {
+            row.fields << field;
+            field.clear();
+            quotedField = false;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            endRow();
+            ++line;
+            row.line = line;
+        } else if (quotedField) {
+            // Only blanks may follow a closing quote.
+            if (!c.isSpace()) {
+                if (error) *error = QStringLiteral("line %1: text after a closing quote").arg(line);
+                return {};
+            }
+        } else {
+            field += c;
+        }
+    }
+    if (inQuotes) {
+        if (error) *error = QStringLiteral("line %1: a quoted field is not closed").arg(row.line);
+        return {};
+    }
+    if (!field.isEmpty() || !row.fields.isEmpty() || quotedField) endRow();
+    return rows;
+}
+
+void CsvImport::problem(int line, const QString& what) {
+    if (++m_problemCount <= kMaxReported) m_problems << QStringLiteral("line %1: %2").arg(line).arg(what);
+}
+
+bool CsvImport::mapHeader(const Row& header) {
+    const TableDef& t = Catalogue::table(m_table);
+    QSet<int> seen;
+    m_columns.clear();
+    bool ok = true;
+    for (const QString& raw : header.fields) {
+        QString name = raw.trimmed();
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            if (name.left(colon).compare(t.prefix, Qt::CaseInsensitive) != 0) {
+                problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(raw.trimmed(), t.name));
+                ok = false;
+                m_columns.push_back(-1);
+                continue;
+            }
+            name = name.mid(colon + 1);
+        }
+        const int fi = t.fieldIndex(name);
+        if (fi < 0) {
+            problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(raw.trimmed(), t.name));
+            ok = false;
+        } else if (seen.contains(fi)) {
+            problem(header.line, QStringLiteral("%1 is named twice").arg(t.fields[size_t(fi)].qualified));
+            ok = false;
+        }
+        seen.insert(fi);
+        m_columns.push_back(fi);
+    }
+    return ok;
+}
+
+bool CsvImport::fill(const Row& row, Record& rec) {
+    const TableDef& t = Catalogue::table(m_table);
+    if (row.fields.size() != qsizetype(m_columns.size())) {
+        problem(row.line, QStringLiteral("%1 fields where the header names %2").arg(row.fields.size()).arg(m_columns.size()));
+        return false;
+    }
+    static const Picture datePicture(QStringLiteral("@d10"));
+    static const Picture timePicture(QStringLiteral("@T6"));
+    static const Picture moneyPicture(QStringLiteral("@n-15.2"));
+    static const Picture intPicture(QStringLiteral("@n-20"));
+    bool ok = true;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const int fi = m_columns[c];
+        const FieldDef& f = t.fields[size_t(fi)];
+        const QString& v = row.fields[qsizetype(c)];
+        switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: {
+            const QString kept = Record::cutText(v, 0);
+            if (kept.size() > f.width) {
+                problem(row.line, QStringLiteral("%1 \"%2\" is longer than %3 characters").arg(f.qualified, kept).arg(f.width));
+                ok = false;
+            } else {
+                rec.setValue(fi, kept);
+            }
+            break;
+        }
+        case FieldType::Date: {
+            const auto d = datePicture.parseDate(v);
+            if (!d) { problem(row.line, QStringLiteral("%1 \"%2\" is not a date (YYYY/MM/DD)").arg(f.qualified, v.trimmed())); ok = false; }
+            else rec.setValue(fi, d->serial());
+            break;
+        }
+        case FieldType::Time: {
+            const auto tm = timePicture.parseTime(v);
+            if (!tm) { problem(row.line, QStringLiteral("%1 \"%2\" is not a time").arg(f.qualified, v.trimmed())); ok = false; }
+            else rec.setValue(fi, *tm);
+            break;
+        }
+        case FieldType::Money: {
+            const auto m = moneyPicture.parseMoney(v);
+            if (!m) { problem(row.line, QStringLiteral("%1 \"%2\" is not an amount").arg(f.qualified, v.trimmed())); ok = false; }
+            else rec.setValue(fi, m->cents());
+            break;
+        }
+        case FieldType::Int: {
+            const auto n = intPicture.parseInt(v);
+            if (!n || !intFits(f.intKind, *n)) {
+                problem(row.line, QStringLiteral("%1 \"%2\" is not a whole number that fits").arg(f.qualified, v.trimmed()));
+                ok = false;
+            } else {
+                rec.setValue(fi, *n);
+            }
+            break;
+        }
+        }
+    }
+    return ok;
+}
+
+Status CsvImport::run(Database& db, QIODevice& in) {
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(in.readAll());
+    if (decode.hasError()) return Status::error(QStringLiteral("The file is not UTF-8 text"), Status::Invalid);
+    return run(db, text);
+}
+
+Status CsvImport::run(Database& db, const QString& text) {
+    const TableDef& t = Catalogue::table(m_table);
+    m_loaded = 0;
+    m_bad = 0;
+    m_problemCount = 0;
+    m_problems.clear();
+    if (t.workTable) return Status::error(QStringLiteral("%1 is filled by the program, not loaded").arg(t.name), Status::Invalid);
+
+    QString parseError;
+    const std::vector<Row> rows = parse(text, &parseError);
+    if (!parseError.isEmpty()) {
+        m_problems << parseError;
+        return Status::error(QStringLiteral("The file cannot be read as CSV; nothing was loaded"), Status::Invalid);
+    }
+    if (rows.empty()) return Status::error(QStringLiteral("The file is empty; its first line must name the fields"), Status::Invalid);
+    if (!mapHeader(rows.front())) return Status::error(QStringLiteral("The header line does not name fields of %1; nothing was loaded").arg(t.name), Status::Invalid);
+
+    const bool own = !db.inTransaction();
+    std::optional<Transaction> tx;
+    if (own) {
+        tx.emplace(db);
+        if (!tx->status().ok()) return tx->status();
+    }
+    Record rec(m_table);
+    int inserted = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        rec.clear();
+        if (!fill(rows[r], rec)) {
+            ++m_bad;
+            continue;
+        }
+        // Once a row is bad nothing will be kept, but the rest are still checked so that
+        // one run reports every mistake.
+        const Status st = db.insert(rec);
+        if (!st.ok()) {
+            if (st.code() != Status::Duplicate && st.code() != Status::Invalid) return st;
+            problem(rows[r].line, st.message());
+            ++m_bad;
+            continue;
+        }
+        ++inserted;
+    }
+    if (m_bad > 0) {
+        if (m_problemCount > kMaxReported) m_problems << QStringLiteral("... and %1 more").arg(m_problemCount - kMaxReported);
+        return Status::error(QStringLiteral("%1 bad row(s); nothing was loaded into %2").arg(m_bad).arg(t.name), Status::Invalid);
+    }
+    if (own) {
+        const Status st = tx->commit();
+        if (!st.ok()) return st;
+    }
+    m_loaded = inserted;
+    return Status();
+}

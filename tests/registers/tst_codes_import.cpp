@@ -1,0 +1,208 @@
+#include "Query.h"
+#include "TestData.h"
+#include "registers/CsvImport.h"
+#include "registers/ReferenceData.h"
+
+#include <QProcess>
+#include <QTest>
+
+// Loading the code lists: the lists a new data folder ships with, and more rows from a CSV file
+// that either land whole or not at all.
+class TestCodesImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newFolderHasTheCodeLists();
+    void seedingTwiceDoesNotDouble();
+    void parse_data();
+    void parse();
+    void loadsNamedFieldsInAnyOrder();
+    void badRowsReportedAndNothingLoaded_data();
+    void badRowsReportedAndNothingLoaded();
+    void badHeaderRefused_data();
+    void badHeaderRefused();
+    void onlyTheCodeListsMayBeLoaded();
+    void commandLine();
+};
+
+namespace {
+qint64 count(Database& db, TableId t) { return Query(db, t).count(); }
+
+Record firstWhere(Database& db, const Cond& c, TableId t) {
+    auto rows = Query(db, t).where(c).limit(1).fetch();
+    return rows.empty() ? Record(t) : rows.front();
+}
+}  // namespace
+
+void TestCodesImport::newFolderHasTheCodeLists() {
+    TestData data;
+    Database& db = data.db();
+    QVERIFY(count(db, TableId::TCODES) > 100);
+    QVERIFY(count(db, TableId::PSCODES) > 100);
+    QVERIFY(count(db, TableId::PCODES) > 100);
+
+    const Record cpt = firstWhere(db, Cond::eq(PSC::TOWN, "Cape Town"), TableId::PSCODES);
+    QCOMPARE(cpt.get(PSC::SCODE), QStringLiteral("8001"));
+    QCOMPARE(cpt.get(PSC::BCODE), QStringLiteral("8000"));
+    QCOMPARE(cpt.get(PSC::AREA), QStringLiteral("Western Cape"));
+    QVERIFY(cpt.get(PSC::RECNO) > 0);
+    // Leading zeros are part of a code.
+    QCOMPARE(firstWhere(db, Cond::eq(PSC::TOWN, "Pretoria"), TableId::PSCODES).get(PSC::SCODE), QStringLiteral("0002"));
+    QCOMPARE(firstWhere(db, Cond::eq(TCO::WHERE, "Durban"), TableId::TCODES).get(TCO::CODE), QStringLiteral("031"));
+    QCOMPARE(firstWhere(db, Cond::eq(PCO::WHERE, "Bloemfontein"), TableId::PCODES).get(PCO::CODE), QStringLiteral("9301"));
+}
+
+void TestCodesImport::seedingTwiceDoesNotDouble() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = count(db, TableId::TCODES);
+    QStringList done;
+    QVERIFY(ReferenceData::load(db, &done).ok());
+    QVERIFY(done.isEmpty());
+    QCOMPARE(count(db, TableId::TCODES), before);
+}
+
+void TestCodesImport::parse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");   // "line:field|field"
+
+    QTest::newRow("plain, LF") << "A,B\n1,2\n" << QStringList{"1:A|B", "2:1|2"};
+    QTest::newRow("CRLF, no final break") << "A,B\r\n1,2" << QStringList{"1:A|B", "2:1|2"};
+    QTest::newRow("quoted comma and doubled quote") << "\"a,b\",\"say \"\"hi\"\"\"\n" << QStringList{"1:a,b|say \"hi\""};
+    QTest::newRow("line break inside quotes keeps the row's first line")
+        << "A\n\"x\ny\"\nz\n" << QStringList{"1:A", "2:x\ny", "4:z"};
+    QTest::newRow("blank lines skipped, numbering kept") << "A\n\n\nb\n" << QStringList{"1:A", "4:b"};
+    QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "A,B\n" << QStringList{"1:A|B"};
+    QTest::newRow("empty fields") << ",,\n" << QStringList{"1:||"};
+    QTest::newRow("padded text as the export writes it") << "\"Cape      \",8001\n" << QStringList{"1:Cape      |8001"};
+}
+
+void TestCodesImport::parse() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QString error;
+    const auto got = CsvImport::parse(text, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList flat;
+    for (const auto& r : got) flat << QStringLiteral("%1:%2").arg(r.line).arg(r.fields.join(QLatin1Char('|')));
+    QCOMPARE(flat, rows);
+}
+
+void TestCodesImport::loadsNamedFieldsInAnyOrder() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = count(db, TableId::PSCODES);
+    CsvImport imp(TableId::PSCODES);
+    const Status st = imp.run(db, QStringLiteral("\"PSC:AREA\",bcode,Town,SCODE\n"
+                                                 "\"Overberg\",7280,\"Napier    \",7270\n"
+                                                 "Overberg,7220,Stanford,7210\n"));
+    QVERIFY2(st.ok(), qPrintable(st.message() + imp.problems().join(QLatin1Char('\n'))));
+    QCOMPARE(imp.loaded(), 2);
+    QCOMPARE(count(db, TableId::PSCODES), before + 2);
+    const Record r = firstWhere(db, Cond::eq(PSC::TOWN, "Napier"), TableId::PSCODES);
+    QCOMPARE(r.get(PSC::SCODE), QStringLiteral("7270"));
+    QCOMPARE(r.get(PSC::BCODE), QStringLiteral("7280"));
+    QCOMPARE(r.get(PSC::AREA), QStringLiteral("Overberg"));
+    QVERIFY(r.get(PSC::RECNO) > before);
+}
+
+void TestCodesImport::badRowsReportedAndNothingLoaded_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");   // the start of each reported problem
+
+    QTest::newRow("too long")
+        << "TOWN,SCODE\nGood,1234\nBad,12345\n" << QStringList{"line 3: PSC:SCODE \"12345\" is longer than 4 characters"};
+    QTest::newRow("field count, two bad rows")
+        << "TOWN,SCODE\nA,1\nB\nC,1,2\n" << QStringList{"line 3: 1 fields where", "line 4: 3 fields where"};
+    QTest::newRow("not a number") << "RECNO,TOWN\n12x,A\n" << QStringList{"line 2: PSC:RECNO \"12x\" is not a whole number"};
+    QTest::newRow("number too big for a long") << "RECNO,TOWN\n99999999999,A\n" << QStringList{"line 2: PSC:RECNO"};
+    QTest::newRow("record number used twice")
+        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Creating or changing this record would duplicate"};
+    QTest::newRow("bad row after good ones, multi-line field before it")
+        << "TOWN,AREA\n\"Two\nlines\",X\nok,Y\nfine,\"" + QString(26, 'a') + "\"\n"
+        << QStringList{"line 5: PSC:AREA"};
+}
+
+void TestCodesImport::badRowsReportedAndNothingLoaded() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = count(db, TableId::PSCODES);
+    CsvImport imp(TableId::PSCODES);
+    const Status st = imp.run(db, text);
+    QVERIFY(!st.ok());
+    QCOMPARE(imp.loaded(), 0);
+    QCOMPARE(count(db, TableId::PSCODES), before);
+    QCOMPARE(imp.problems().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(imp.problems()[i].startsWith(expected[i]), qPrintable(imp.problems()[i]));
+    QVERIFY(!db.inTransaction());
+}
+
+void TestCodesImport::badHeaderRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown field") << "TOWN,POSTCODE\nA,1\n" << "line 1: \"POSTCODE\" is not a field of PSCODES";
+    QTest::newRow("other table's prefix") << "TCO:WHERE\nA\n" << "line 1: \"TCO:WHERE\" is not a field of PSCODES";
+    QTest::newRow("named twice") << "TOWN,PSC:town\nA,B\n" << "line 1: PSC:TOWN is named twice";
+    QTest::newRow("unclosed quote") << "TOWN\n\"A\n" << "line 2: a quoted field is not closed";
+}
+
+void TestCodesImport::badHeaderRefused() {
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = count(db, TableId::PSCODES);
+    CsvImport imp(TableId::PSCODES);
+    QVERIFY(!imp.run(db, text).ok());
+    QCOMPARE(imp.problems().value(0), problem);
+    QCOMPARE(count(db, TableId::PSCODES), before);
+}
+
+void TestCodesImport::onlyTheCodeListsMayBeLoaded() {
+    QVERIFY(CsvImport::allowed(TableId::PSCODES));
+    QVERIFY(CsvImport::allowed(TableId::PCODES));
+    QVERIFY(CsvImport::allowed(TableId::TCODES));
+    QVERIFY(!CsvImport::allowed(TableId::PARISHN));
+    QVERIFY(!CsvImport::allowed(TableId::USERS));
+}
+
+void TestCodesImport::commandLine() {
+    TestData data;
+    const qint64 before = count(data.db(), TableId::TCODES);
+    Database::closeCurrent();
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli");
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    };
+    auto runCli = [&](const QStringList& args, QString* out, QString* err) {
+        QProcess p;
+        p.start(cli, QStringList{QStringLiteral("--data"), data.folder()} + args);
+        p.waitForFinished(30000);
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    QCOMPARE(runCli({"import-csv", "tcodes", write("good.csv", "CODE,WHERE\n099,Testville\n098,Elsewhere\n")}, &out, &err), 0);
+    QCOMPARE(out, QStringLiteral("loaded 2 rows into TCODES\n"));
+
+    const QString bad = write("bad.csv", "CODE,WHERE\n097,Fine\n096,A place name far too long for it\n");
+    QCOMPARE(runCli({"import-csv", "TCODES", bad}, &out, &err), 1);
+    QVERIFY2(err.contains(bad + QStringLiteral(": line 3: TCO:WHERE")), qPrintable(err));
+    QVERIFY(err.contains(QStringLiteral("nothing was loaded into TCODES")));
+
+    QCOMPARE(runCli({"import-csv", "PARISHN", bad}, &out, &err), 2);
+    QVERIFY(err.contains(QStringLiteral("PSCODES, PCODES, TCODES")));
+
+    QCOMPARE(count(data.db(), TableId::TCODES), before + 2);
+}
+
+QTEST_GUILESS_MAIN(TestCodesImport)
+#include "tst_codes_import.moc"
