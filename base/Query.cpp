@@ -65,6 +65,7 @@ Query& Query::after(const Record& r) { m_seek = r; m_seekForward = true; return 
 Query& Query::before(const Record& r) { m_seek = r; m_seekForward = false; return *this; }
 Query& Query::from(const QVariantList& leadingValues) { m_from = leadingValues; return *this; }
 Query& Query::limit(qint64 n) { m_limit = n; return *this; }
+Query& Query::offset(qint64 n) { m_offset = n; return *this; }
 
 QString Query::orderSql() const {
     QStringList parts;
@@ -81,6 +82,14 @@ QString Query::seekSql(const Record& r, bool forward, QVariantList* binds) const
     for (const Part& p : m_order) comps.push_back({column(m_table.fields[size_t(p.field)]), p.descending != m_reverse, r.value(p.field)});
     comps.push_back({QStringLiteral("_RecId"), m_reverse, r.rowId()});
     QStringList ors;
+    // The OR chain alone makes SQLite walk the index from its start; the redundant bound on the
+    // leading component lets it seek straight to r.
+    QString bound;
+    if (comps.size() > 1) {
+        const bool greater = comps[0].desc != !forward;
+        bound = comps[0].col + (greater ? QStringLiteral(" <= ? AND ") : QStringLiteral(" >= ? AND "));
+        *binds << comps[0].value;
+    }
     for (size_t i = 0; i < comps.size(); ++i) {
         QStringList ands;
         for (size_t j = 0; j < i; ++j) {
@@ -92,7 +101,7 @@ QString Query::seekSql(const Record& r, bool forward, QVariantList* binds) const
         *binds << comps[i].value;
         ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
-    return QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QLatin1Char('(') + bound + QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QStringLiteral("))");
 }
 
 QString Query::whereSql(QVariantList* binds, bool withSeek) const {
@@ -110,6 +119,7 @@ QString Query::whereSql(QVariantList* binds, bool withSeek) const {
         QStringList ors;
         QStringList eqs;
         QVariantList eqBinds;
+        QVariantList orBinds;
         const int n = int(qMin<qsizetype>(m_from.size(), qsizetype(m_order.size())));
         for (int i = 0; i < n; ++i) {
             const FieldDef& f = m_table.fields[size_t(m_order[size_t(i)].field)];
@@ -119,12 +129,19 @@ QString Query::whereSql(QVariantList* binds, bool withSeek) const {
             QStringList ands = eqs;
             ands << column(f) + cmp;
             ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-            for (const QVariant& b : eqBinds) *binds << b;
-            *binds << v;
+            orBinds << eqBinds << v;
             eqs << column(f) + QStringLiteral(" = ?");
             eqBinds << v;
         }
+        if (n > 1) {
+            // Same seek-friendly leading bound as in seekSql().
+            const FieldDef& f = m_table.fields[size_t(m_order[0].field)];
+            const bool desc = m_order[0].descending != m_reverse;
+            parts << column(f) + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            *binds << (Schema::isText(f) ? QVariant(Record::cutText(m_from[0].toString(), f.width)) : QVariant(m_from[0].toLongLong()));
+        }
         if (!ors.isEmpty()) parts << QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        *binds << orBinds;
     }
     if (withSeek && m_seek) parts << seekSql(*m_seek, m_seekForward, binds);
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -150,7 +167,8 @@ Status Query::forEach(const std::function<bool(const Record&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
-    if (m_limit >= 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
+    if (m_limit >= 0 || m_offset > 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
+    if (m_offset > 0) sql += QStringLiteral(" OFFSET %1").arg(m_offset);
     Status st;
     sqlite3_stmt* s = m_db.prepare(sql, &st);
     if (!s) return st;

@@ -61,6 +61,7 @@ public:
     Query& before(const Record& r);     // rows strictly before r; pair with reversed()
     Query& from(const QVariantList& leadingValues);  // rows at or after these key values
     Query& limit(qint64 n);
+    Query& offset(qint64 n);            // skips n rows first (a list's scroll-bar jump)
 
     qint64 count(Status* st = nullptr);
     std::vector<Record> fetch(Status* st = nullptr);
@@ -82,6 +83,7 @@ private:
     bool m_reverse = false;
     qint64 m_runId = 0;
     qint64 m_limit = -1;
+    qint64 m_offset = 0;
     std::optional<Record> m_seek;
     bool m_seekForward = true;
     QVariantList m_from;
