@@ -1,0 +1,55 @@
+#pragma once
+#include "BaseExport.h"
+#include "ReportLayout.h"
+#include <QFontMetricsF>
+#include <memory>
+
+namespace Report {
+
+// Lays the records of one run out on pages and hands each finished page to the sink. The
+// caller fills current() with the record(s) of a row and calls row(); finish() closes the open
+// groups and the last page.
+class BASE_EXPORT PageBuilder {
+public:
+    PageBuilder(const Layout& layout, PageSink& sink, ReportContext::Run& run);
+    ~PageBuilder();
+    DocumentInfo& info() { return m_info; }
+
+    Status start();
+    ReportContext& current() { return m_ctx[m_cur]; }
+    Status row();
+    Status finish();
+    int pages() const { return m_pageCount; }
+    qint64 rows() const { return m_rows; }
+
+private:
+    quint16 fontId(const FontSpec& f);
+    const QFontMetricsF& metrics(quint16 font);
+    int bodyTop() const;
+    int bodyBottom() const;
+    int footerTop() const;
+    void startPage(const ReportContext& ctx);
+    Status endPage();
+    Status placeBand(const Band& band, const ReportContext& ctx);
+    void put(const Band& band, const ReportContext& ctx, int top, const std::vector<QStringList>& blockLines, int firstLine, int lastLine, bool withFixed);
+    void accumulate(const ReportContext& ctx);
+    void resetTotals(Total::Reset reset, int group);
+
+    const Layout& m_layout;
+    PageSink& m_sink;
+    ReportContext::Run& m_run;
+    DocumentInfo m_info;
+    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    ReportContext m_ctx[2];
+    int m_cur = 0;
+    const ReportContext* m_last = nullptr;   // the context of the last band printed
+    std::vector<QString> m_keys;
+    Page m_page;
+    bool m_pageOpen = false;
+    int m_y = 0;
+    int m_pageCount = 0;
+    qint64 m_rows = 0;
+    Status m_status;
+};
+
+}  // namespace Report

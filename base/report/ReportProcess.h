@@ -1,0 +1,41 @@
+#pragma once
+#include "BaseExport.h"
+#include "PageBuilder.h"
+#include "ReportSpec.h"
+#include <memory>
+
+namespace Report {
+
+// One run of a report over its view, in steps: the progress window calls step() from its timer
+// so that the window stays responsive and Cancel works; a run without windows loops.
+class BASE_EXPORT ReportProcess {
+public:
+    ReportProcess(const ReportSpec& spec, PageSink& sink);
+    ~ReportProcess();
+
+    Status open(Database& db);        // titles, stamps, record count; starts the document
+    bool step(int rows = 200);        // true while records remain
+    Status finish();                  // closing group footers and the last page
+    int percent() const;
+    const Status& status() const { return m_status; }
+    qint64 rowsRead() const { return m_read; }
+
+    // Opens, processes and finishes in one go; stops when progress returns false (cancelled).
+    static Status run(const ReportSpec& spec, Database& db, PageSink& sink, const std::function<bool(int)>& progress = {}, bool* cancelled = nullptr);
+
+private:
+    Query query() const;
+
+    const ReportSpec& m_spec;
+    PageSink& m_sink;
+    Database* m_db = nullptr;
+    ReportContext::Run m_run;
+    std::unique_ptr<PageBuilder> m_builder;
+    std::optional<Record> m_last;
+    qint64 m_total = 0;
+    qint64 m_read = 0;
+    bool m_done = false;
+    Status m_status;
+};
+
+}  // namespace Report

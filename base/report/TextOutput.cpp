@@ -1,0 +1,132 @@
+#include "TextOutput.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QtMath>
+
+namespace Report {
+
+namespace {
+int col(int mils) { return int(qFloor(mils * TextOutput::kColumnsPerInch / 1000.0 + 0.5)); }
+int row(int mils) { return int(qFloor(mils * TextOutput::kLinesPerInch / 1000.0)); }
+const QChar kShades[] = {QChar(' '), QChar(0x2591), QChar(0x2592), QChar(0x2593), QChar(0x2588)};
+
+struct Grid {
+    int rows, cols;
+    std::vector<QString> lines;
+    Grid(int r, int c) : rows(r), cols(c), lines(size_t(r), QString(c, QLatin1Char(' '))) {}
+    void put(int r, int c, QChar ch) {
+        if (r >= 0 && r < rows && c >= 0 && c < cols) lines[size_t(r)][c] = ch;
+    }
+};
+}  // namespace
+
+TextOutput::TextOutput(const QString& fileName) : m_file(fileName), m_part(fileName + QStringLiteral(".part")) {}
+
+TextOutput::~TextOutput() { abort(); }
+
+QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
+    Grid g(qMax(1, qCeil(info.pageHeight * kLinesPerInch / 1000.0)), qMax(1, qCeil(info.pageWidth * kColumnsPerInch / 1000.0)));
+    // Graphics first, so that text written over a rule stays readable.
+    for (const PageItem& i : p.items) {
+        if (i.kind == PageItem::Kind::Line) {
+            if (i.h == 0) {
+                const int r = row(i.y);
+                for (int c = col(i.x); c < qMax(col(i.x) + 1, col(i.x + i.w)); ++c) g.put(r, c, QLatin1Char('-'));
+            } else if (i.w == 0) {
+                const int c = col(i.x);
+                for (int r = row(i.y); r <= row(i.y + i.h); ++r) g.put(r, c, QLatin1Char('|'));
+            }
+        } else if (i.kind == PageItem::Kind::Box) {
+            const int r0 = row(i.y), r1 = row(i.y + i.h), c0 = col(i.x), c1 = qMax(col(i.x + i.w), c0 + 2);
+            if (r1 <= r0) {
+                // Too small for two lines: a tick box.
+                g.put(r0, c0, QLatin1Char('['));
+                for (int c = c0 + 1; c < c1; ++c) g.put(r0, c, QLatin1Char('_'));
+                g.put(r0, c1, QLatin1Char(']'));
+                continue;
+            }
+            for (int r = r0 + 1; r < r1; ++r)
+                for (int c = c0 + 1; c < c1; ++c) g.put(r, c, kShades[qMin<int>(i.shade, 4)]);
+            for (int c = c0 + 1; c < c1; ++c) { g.put(r0, c, QLatin1Char('-')); g.put(r1, c, QLatin1Char('-')); }
+            for (int r = r0 + 1; r < r1; ++r) { g.put(r, c0, QLatin1Char('|')); g.put(r, c1, QLatin1Char('|')); }
+            g.put(r0, c0, QLatin1Char('/'));
+            g.put(r0, c1, QLatin1Char('\\'));
+            g.put(r1, c0, QLatin1Char('\\'));
+            g.put(r1, c1, QLatin1Char('/'));
+        }
+    }
+    for (const PageItem& i : p.items) {
+        if (i.kind != PageItem::Kind::Text) continue;
+        QString t = i.text;
+        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        if (i.align != Align::Left) t = t.trimmed();
+        if (t.isEmpty()) continue;
+        const int r = row(i.y + i.h / 2);
+        const int c0 = col(i.x);
+        const int width = qMax(1, col(i.x + i.w) - c0);
+        int start = c0;
+        if (i.align == Align::Center) start = c0 + qMax(0, (width - int(t.size())) / 2);
+        else if (i.align == Align::Right) start = c0 + width - int(t.size());
+        // A text never runs off the page: one that would is moved back to fit.
+        start = qMax(0, qMin(start, g.cols - int(t.size())));
+        for (int k = 0; k < t.size(); ++k) g.put(r, start + k, t.at(k));
+    }
+    QStringList out;
+    for (QString& l : g.lines) {
+        qsizetype n = l.size();
+        while (n > 0 && l.at(n - 1) == QLatin1Char(' ')) --n;
+        out << l.left(n);
+    }
+    return out;
+}
+
+Status TextOutput::begin(const DocumentInfo& info) {
+    m_info = &info;
+    return {};
+}
+
+Status TextOutput::page(Page&& p) {
+    if (!m_out.isOpen()) {
+        const QFileInfo fi(m_file);
+        if (!fi.absoluteDir().exists()) return Status::error(QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(fi.absolutePath())));
+        m_out.setFileName(m_part);
+        if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file), m_out.errorString()));
+    }
+    QStringList lines = render(p, *m_info);
+    const int length = m_info->textPageLength;
+    if (length == 0) {
+        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    } else {
+        const int n = length > 0 ? length : int(lines.size());
+        while (lines.size() > n) lines.removeLast();
+        while (lines.size() < n) lines << QString();
+        if (m_pages > 0) m_out.write("\f");
+    }
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += l.toUtf8() + '\n';
+    if (m_out.write(bytes) != bytes.size()) return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file), m_out.errorString()));
+    ++m_pages;
+    return {};
+}
+
+Status TextOutput::end() {
+    if (!m_out.isOpen()) return {};
+    const bool ok = m_out.flush();
+    m_out.close();
+    if (ok) {
+        QFile::remove(m_file);
+        if (QFile::rename(m_part, m_file)) return {};
+    }
+    QFile::remove(m_part);
+    return Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+}
+
+void TextOutput::abort() {
+    if (m_out.isOpen()) {
+        m_out.close();
+        QFile::remove(m_part);
+    }
+}
+
+}  // namespace Report

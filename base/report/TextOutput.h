@@ -1,0 +1,35 @@
+#pragma once
+#include "BaseExport.h"
+#include "ReportModel.h"
+#include <QFile>
+#include <QStringList>
+
+namespace Report {
+
+// Writes the pages as plain text, all in one file: a character grid of 10 columns and 6 lines
+// to the inch, margins 0. Lines and boxes are drawn with "-", "|" and "/", "\" at the corners,
+// filled areas with the block characters from darkest to empty. A page length of 0 runs the
+// pages on without page breaks; otherwise each page fills its lines and a form feed follows.
+class BASE_EXPORT TextOutput : public PageSink {
+public:
+    explicit TextOutput(const QString& fileName);
+    ~TextOutput() override;
+    Status begin(const DocumentInfo& info) override;
+    Status page(Page&& p) override;
+    Status end() override;
+    void abort();
+
+    static constexpr int kColumnsPerInch = 10;
+    static constexpr int kLinesPerInch = 6;
+    // The page as lines of text (trailing blanks removed), as it is written.
+    static QStringList render(const Page& p, const DocumentInfo& info);
+
+private:
+    QString m_file;
+    QString m_part;
+    const DocumentInfo* m_info = nullptr;
+    QFile m_out;
+    int m_pages = 0;
+};
+
+}  // namespace Report

@@ -1,0 +1,57 @@
+#pragma once
+#include "report/ReportSpec.h"
+#include "Globals.h"
+
+// What the printed outputs share: fonts, the common page header and footer, plain column
+// listings, and the computed title strings (month headings, date-range lines).
+namespace Reports {
+
+using namespace Report;
+
+FontSpec arial(qreal points, bool bold = false);
+FontSpec arialNarrow(qreal points, bool bold = false);
+FontSpec verdana(qreal points, bool bold = false);
+FontSpec script(qreal points);
+
+QString creditLine();
+// A computed string cut to its declared width, as the fixed-width strings of the reports are.
+QString fit(const QString& s, int width);
+
+// "BIRTHDAYS FOR THE MONTH OF : " + "NOVEMBER 2026"; a month that is no "Jan".."Dec" leaves
+// the heading alone.
+QString monthHeading(const QString& heading, const QString& month, Date today);
+// "For the date range : 2026/01/01 to 2026/12/31"; a zero date prints blank.
+QString rangeLine(const QString& lead, Date start, Date end);
+
+// Names of the run strings the common header prints under the title.
+inline const QString kTitle = QStringLiteral("title");
+inline const QString kTitle2 = QStringLiteral("title2");
+
+// One column of a listing: its heading, the value printed and where; line is the row of a
+// multi-line detail (and of the heading above it).
+struct Column {
+    QString heading;
+    ValueFn value;
+    int x = 0;
+    int w = 1000;
+    Align align = Align::Left;
+    int line = 0;
+};
+Column col(const QString& heading, const FieldRef& f, const QString& picture, int x, int w, int line = 0);
+Column num(const QString& heading, const FieldRef& f, const QString& picture, int x, int w, int line = 0);
+
+inline constexpr int kLine = 150;  // one line of 8-point text
+
+// Page header: parish name and title centred, the extra title lines, the column headings and a
+// rule. Returns the header's height.
+int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont = arial(8, true));
+// Page footer: "Date:", date stamp, "Time:", time stamp, the credit line (unless left out),
+// "Page" and the page number.
+void commonFooter(Layout& l, bool credit = true);
+// A listing: header with the columns' headings, a detail band with their values, the common footer.
+void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont = arial(8));
+
+// The parish's settings record, as log-in reads it (the last one wins).
+Record defaultsRecord(Database& db, Status* st);
+
+}  // namespace Reports
