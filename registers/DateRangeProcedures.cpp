@@ -1,0 +1,16 @@
+#include "Procedures.h"
+#include "ui/DateRangeWindow.h"
+
+// The registers' by-date-range lists: one window each, all of one behaviour.
+VESPERON_PROCEDURE(GetBapDR, [](const Procedures::Args&) {
+    DateRangeWindow::start(QStringLiteral("GetBapDR"), QStringLiteral("PrintBaptismsByDateRange"));
+})
+VESPERON_PROCEDURE(GetConfDR, [](const Procedures::Args&) {
+    DateRangeWindow::start(QStringLiteral("GetConfDR"), QStringLiteral("PrintConfByDateRange"));
+})
+VESPERON_PROCEDURE(GetMarDR, [](const Procedures::Args&) {
+    DateRangeWindow::start(QStringLiteral("GetMarDR"), QStringLiteral("PrintMarriagesByDateRange"));
+})
+VESPERON_PROCEDURE(GetdateRangeForMarriages, [](const Procedures::Args&) {
+    DateRangeWindow::start(QStringLiteral("GetdateRangeForMarriages"), QStringLiteral("PrintMarriagesByDateRange"));
+})
