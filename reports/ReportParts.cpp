@@ -1,5 +1,6 @@
 #include "ReportParts.h"
 #include "Picture.h"
+#include "report/ReportFonts.h"
 
 namespace Reports {
 
@@ -11,6 +12,12 @@ FontSpec script(qreal points) { return FontSpec{QStringLiteral("Script MT Bold")
 QString creditLine() { return QStringLiteral("Printed by Vesperon parish administration"); }
 
 QString fit(const QString& s, int width) { return s.left(width); }
+
+QString leader(int width, const FontSpec& font) {
+    const QFontMetricsF fm(ReportFonts::layoutFont(font));
+    const qreal dot = fm.horizontalAdvance(QLatin1Char('.'));
+    return QString(dot > 0 ? int(width / dot) : 0, QLatin1Char('.'));
+}
 
 QString monthHeading(const QString& heading, const QString& month, Date today) {
     static const char* const abbrev[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -35,11 +42,19 @@ Column num(const QString& heading, const FieldRef& f, const QString& picture, in
     return Column{heading, [v](const ReportContext& c) { return v(c).trimmed(); }, x, w, Align::Right, line};
 }
 
+ValueFn fixed(const QString& text) {
+    return [text](const ReportContext&) { return text; };
+}
+
 int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont) {
+    return commonHeader(l, fixed(title), extraLines, headings, headingFont);
+}
+
+int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont) {
     Band& h = l.pageHeader;
     h.font(arial(10, true));
     h.value(0, 0, kFullWidth, [](const ReportContext&) { return GLO.PARISHNAME; }, Align::Center);
-    h.text(0, 220, kFullWidth, title, Align::Center);
+    h.value(0, 220, kFullWidth, title, Align::Center);
     int y = 440;
     h.font(arial(9, true));
     const QString names[] = {kTitle, kTitle2};
@@ -77,6 +92,10 @@ void commonFooter(Layout& l, bool credit) {
 }
 
 void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont) {
+    listing(l, fixed(title), extraLines, columns, detailFont);
+}
+
+void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont) {
     commonHeader(l, title, extraLines, columns);
     int lines = 1;
     Band d;

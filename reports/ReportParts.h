@@ -14,6 +14,8 @@ FontSpec verdana(qreal points, bool bold = false);
 FontSpec script(qreal points);
 
 QString creditLine();
+// Dots that fill width (thousandths of an inch) in the font: the forms' lines for handwriting.
+QString leader(int width, const FontSpec& font);
 // A computed string cut to its declared width, as the fixed-width strings of the reports are.
 QString fit(const QString& s, int width);
 
@@ -44,12 +46,15 @@ inline constexpr int kLine = 150;  // one line of 8-point text
 
 // Page header: parish name and title centred, the extra title lines, the column headings and a
 // rule. Returns the header's height.
+int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont = arial(8, true));
 int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont = arial(8, true));
 // Page footer: "Date:", date stamp, "Time:", time stamp, the credit line (unless left out),
 // "Page" and the page number.
 void commonFooter(Layout& l, bool credit = true);
 // A listing: header with the columns' headings, a detail band with their values, the common footer.
+void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont = arial(8));
 void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont = arial(8));
+ValueFn fixed(const QString& text);
 
 // The parish's settings record, as log-in reads it (the last one wins).
 Record defaultsRecord(Database& db, Status* st);

@@ -26,11 +26,36 @@ TextOutput::~TextOutput() { abort(); }
 
 QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
     Grid g(qMax(1, qCeil(info.pageHeight * kLinesPerInch / 1000.0)), qMax(1, qCeil(info.pageWidth * kColumnsPerInch / 1000.0)));
-    // Graphics first, so that text written over a rule stays readable.
+    // Text first: it decides which rows a rule may not take.
+    std::vector<bool> textRow(size_t(g.rows), false);
+    std::vector<QString> text(size_t(g.rows), QString(g.cols, QChar()));
+    for (const PageItem& i : p.items) {
+        if (i.kind != PageItem::Kind::Text) continue;
+        QString t = i.text;
+        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        if (i.align != Align::Left) t = t.trimmed();
+        if (t.isEmpty()) continue;
+        const int r = row(i.y + i.h / 3);
+        if (r < 0 || r >= g.rows) continue;
+        const int c0 = col(i.x);
+        const int width = qMax(1, col(i.x + i.w) - c0);
+        int start = c0;
+        if (i.align == Align::Center) start = c0 + qMax(0, (width - int(t.size())) / 2);
+        else if (i.align == Align::Right) start = c0 + width - int(t.size());
+        // Centred and right-aligned text is moved back onto the page; any text is cut at its edge.
+        if (i.align != Align::Left) start = qMin(start, g.cols - int(t.size()));
+        start = qMax(0, start);
+        for (int k = 0; k < t.size() && start + k < g.cols; ++k) text[size_t(r)][start + k] = t.at(k);
+        textRow[size_t(r)] = true;
+    }
+    auto free = [&](int r) { return r >= 0 && r < g.rows && !textRow[size_t(r)]; };
     for (const PageItem& i : p.items) {
         if (i.kind == PageItem::Kind::Line) {
             if (i.h == 0) {
-                const int r = row(i.y);
+                // A rule on a line of text moves to the line above, or is left out.
+                int r = row(i.y);
+                if (!free(r)) r = free(r - 1) ? r - 1 : (free(r + 1) ? r + 1 : -1);
+                if (r < 0) continue;
                 for (int c = col(i.x); c < qMax(col(i.x) + 1, col(i.x + i.w)); ++c) g.put(r, c, QLatin1Char('-'));
             } else if (i.w == 0) {
                 const int c = col(i.x);
@@ -38,8 +63,8 @@ QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
             }
         } else if (i.kind == PageItem::Kind::Box) {
             const int r0 = row(i.y), r1 = row(i.y + i.h), c0 = col(i.x), c1 = qMax(col(i.x + i.w), c0 + 2);
-            if (r1 <= r0) {
-                // Too small for two lines: a tick box.
+            if (i.h < 2000 / kLinesPerInch) {
+                // Too small for a frame of lines: a tick box.
                 g.put(r0, c0, QLatin1Char('['));
                 for (int c = c0 + 1; c < c1; ++c) g.put(r0, c, QLatin1Char('_'));
                 g.put(r0, c1, QLatin1Char(']'));
@@ -55,24 +80,12 @@ QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
             g.put(r1, c1, QLatin1Char('/'));
         }
     }
-    for (const PageItem& i : p.items) {
-        if (i.kind != PageItem::Kind::Text) continue;
-        QString t = i.text;
-        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
-        if (i.align != Align::Left) t = t.trimmed();
-        if (t.isEmpty()) continue;
-        const int r = row(i.y + i.h / 2);
-        const int c0 = col(i.x);
-        const int width = qMax(1, col(i.x + i.w) - c0);
-        int start = c0;
-        if (i.align == Align::Center) start = c0 + qMax(0, (width - int(t.size())) / 2);
-        else if (i.align == Align::Right) start = c0 + width - int(t.size());
-        // A text never runs off the page: one that would is moved back to fit.
-        start = qMax(0, qMin(start, g.cols - int(t.size())));
-        for (int k = 0; k < t.size(); ++k) g.put(r, start + k, t.at(k));
-    }
     QStringList out;
-    for (QString& l : g.lines) {
+    for (int r = 0; r < g.rows; ++r) {
+        QString& l = g.lines[size_t(r)];
+        if (textRow[size_t(r)])
+            for (int c = 0; c < g.cols; ++c)
+                if (!text[size_t(r)].at(c).isNull()) l[c] = text[size_t(r)].at(c);
         qsizetype n = l.size();
         while (n > 0 && l.at(n - 1) == QLatin1Char(' ')) --n;
         out << l.left(n);
@@ -96,7 +109,12 @@ Status TextOutput::page(Page&& p) {
     QStringList lines = render(p, *m_info);
     const int length = m_info->textPageLength;
     if (length == 0) {
-        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        // Run on: no page padding, and no run of blank lines longer than one.
+        QStringList kept;
+        for (const QString& l : lines)
+            if (!l.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty())) kept << l;
+        while (!kept.isEmpty() && kept.last().isEmpty()) kept.removeLast();
+        lines = kept;
     } else {
         const int n = length > 0 ? length : int(lines.size());
         while (lines.size() > n) lines.removeLast();

@@ -6,10 +6,11 @@
 
 namespace Report {
 
-// Writes the pages as plain text, all in one file: a character grid of 10 columns and 6 lines
-// to the inch, margins 0. Lines and boxes are drawn with "-", "|" and "/", "\" at the corners,
+// Writes the pages as plain text, all in one file: a character grid of 15 columns and 8 lines
+// to the inch (the layouts' 8-point columns fit it), margins 0. Lines and boxes are drawn with "-", "|" and "/", "\" at the corners,
 // filled areas with the block characters from darkest to empty. A page length of 0 runs the
-// pages on without page breaks; otherwise each page fills its lines and a form feed follows.
+// pages on without page breaks or blank runs; otherwise each page fills its lines and a form
+// feed follows.
 class BASE_EXPORT TextOutput : public PageSink {
 public:
     explicit TextOutput(const QString& fileName);
@@ -19,8 +20,8 @@ public:
     Status end() override;
     void abort();
 
-    static constexpr int kColumnsPerInch = 10;
-    static constexpr int kLinesPerInch = 6;
+    static constexpr int kColumnsPerInch = 15;
+    static constexpr int kLinesPerInch = 8;
     // The page as lines of text (trailing blanks removed), as it is written.
     static QStringList render(const Page& p, const DocumentInfo& info);
 

@@ -1,0 +1,140 @@
+// Listings of the church registers: baptisms with their godparents, confirmations, marriages.
+#include "Picture.h"
+#include "ReportParts.h"
+
+namespace Reports {
+
+namespace {
+const QString kGodparent = QStringLiteral("godparent");
+
+Status rangeTitle(const QString& lead, int width, ReportContext::Run& run) {
+    run.strings[kTitle] = fit(rangeLine(lead, GLO.StartDate, GLO.EndDate), width);
+    return {};
+}
+
+// Baptisms by date, each with its godparents under "God Parents:"; one empty line when it has none.
+ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportSpec s;
+    s.name = name;
+    s.table = TableId::BAPTISM;
+    s.key = BAP::KEYDATE;
+    s.filter = filter;
+    s.join = Join{TableId::GPARENTS, GPA::KEYNUMBER, [](const Record& b) { return Cond::eq(GPA::NUMBER, b.get(BAP::NUMBER)); }};
+    s.userText = QStringLiteral("Generating Report......");
+    if (range) s.open = [](Database&, ReportContext::Run& run) { return rangeTitle(QStringLiteral("For the date range : "), 100, run); };
+    s.perRecord = [](ReportContext& c) {
+        const Record& g = c.rec(TableId::GPARENTS);
+        c.setStr(kGodparent, fit(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120));
+    };
+    Layout& l = s.layout;
+    if (runOn) l.textPageLength = 0;
+    const std::vector<Column> columns = {
+        col(QStringLiteral("Date"), BAP::Date, QStringLiteral("@D10"), 0, 1000),
+        col(QStringLiteral("Surname"), BAP::Surname, QStringLiteral("@S30"), 1100, 2900),
+        col(QStringLiteral("Names"), BAP::Names, QStringLiteral("@S30"), 4100, 2900),
+    };
+    commonHeader(l, QStringLiteral("Baptism Records"), range ? 1 : 0, columns);
+    Group g;
+    g.key = [](const ReportContext& c) { return QString::number(c.rec(TableId::BAPTISM).get(BAP::NUMBER)); };
+    g.header.setHeight(400);
+    g.header.font(arial(8, true));
+    for (const Column& c : columns) g.header.value(c.x, 20, c.w, c.value);
+    g.header.line(0, 190, l.printableWidth(), 0);
+    g.header.font(arial(8));
+    g.header.text(300, 240, 1500, QStringLiteral("God Parents:"));
+    l.groups.push_back(std::move(g));
+    Band d(kLine);
+    d.font(arial(8));
+    d.value(1100, 0, 6900, str(kGodparent));
+    l.detail.push_back(std::move(d));
+    commonFooter(l);
+    return s;
+}
+
+ReportSpec PrintAllBaptisms(const Procedures::Args&) { return baptisms(QStringLiteral("PrintAllBaptisms"), Cond(), false, false); }
+ReportSpec PrintAllTaggedBaptisms(const Procedures::Args&) {
+    return baptisms(QStringLiteral("PrintAllTaggedBaptisms"), Cond::ne(BAP::Tag, ""), true, false);
+}
+ReportSpec PrintTaggedCert(const Procedures::Args&) { return baptisms(QStringLiteral("PrintTaggedCert"), Cond::ne(BAP::Tag, ""), true, false); }
+ReportSpec PrintBaptismsByDateRange(const Procedures::Args&) {
+    return baptisms(QStringLiteral("PrintBaptismsByDateRange"), Cond::between(BAP::Date, GLO.StartDate, GLO.EndDate), true, true);
+}
+
+ReportSpec confirmations(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportSpec s;
+    s.name = name;
+    s.table = TableId::CONFIRM;
+    s.key = CON::KEYSURNAME;
+    s.filter = filter;
+    s.userText = QStringLiteral("Generating Report......");
+    if (range) s.open = [](Database&, ReportContext::Run& run) { return rangeTitle(QStringLiteral("For the date range : "), 100, run); };
+    if (runOn) s.layout.textPageLength = 0;
+    listing(s.layout, QStringLiteral("Listing of Confirmations"), range ? 1 : 0,
+            {
+                col(QStringLiteral("Surname"), CON::Surname, QStringLiteral("@S20"), 0, 2000),
+                col(QStringLiteral("Name"), CON::Name, QStringLiteral("@S20"), 2100, 2000),
+                col(QStringLiteral("Date"), CON::Date, QStringLiteral("@D10"), 4200, 1200),
+            });
+    return s;
+}
+
+ReportSpec PrintAllConfirmations(const Procedures::Args&) { return confirmations(QStringLiteral("PrintAllConfirmations"), Cond(), false, false); }
+ReportSpec PrintTaggedConfirmations(const Procedures::Args&) {
+    return confirmations(QStringLiteral("PrintTaggedConfirmations"), Cond::ne(CON::Tag, ""), true, false);
+}
+ReportSpec PrintConfByDateRange(const Procedures::Args&) {
+    return confirmations(QStringLiteral("PrintConfByDateRange"), Cond::between(CON::Date, GLO.StartDate, GLO.EndDate), true, true);
+}
+
+// Three lines to a marriage: the bride's and the groom's surname, names and identity number
+// stacked in two columns, the type of marriage and the priest in the last.
+ReportSpec marriages(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportSpec s;
+    s.name = name;
+    s.table = TableId::MARRIAGE;
+    s.key = MAR::KEYBRIDESURNAME;
+    s.filter = filter;
+    s.userText = QStringLiteral("Generating Report......");
+    if (range) s.open = [](Database&, ReportContext::Run& run) {
+        // The zero start date prints blank here (picture d10).
+        const Picture d10(QStringLiteral("@d10"));
+        run.strings[kTitle] = fit(QStringLiteral("For the date range ") + d10.formatDate(GLO.StartDate) + QStringLiteral(" to ") +
+                                      Picture(QStringLiteral("@D10")).formatDate(GLO.EndDate),
+                                  80);
+        return Status();
+    };
+    if (runOn) s.layout.textPageLength = 0;
+    listing(s.layout, QStringLiteral("Marriages Performed"), range ? 1 : 0,
+            {
+                col(QStringLiteral("Date"), MAR::Date, QStringLiteral("@D10"), 0, 1000),
+                col(QStringLiteral("Bride Surname"), MAR::BrideSurname, QStringLiteral("@S30"), 1100, 2300, 0),
+                col(QStringLiteral("Bride Names"), MAR::BrideNames, QStringLiteral("@S30"), 1100, 2300, 1),
+                col(QStringLiteral("Bride ID"), MAR::BrideID, QStringLiteral("@S13"), 1100, 2300, 2),
+                col(QStringLiteral("Groom Surname"), MAR::GroomSurname, QStringLiteral("@S30"), 3500, 2300, 0),
+                col(QStringLiteral("Groom Names"), MAR::GroomNames, QStringLiteral("@S30"), 3500, 2300, 1),
+                col(QStringLiteral("Groom ID"), MAR::GroomID, QStringLiteral("@S13"), 3500, 2300, 2),
+                col(QStringLiteral("Type Of Marr"), MAR::TypeOfMarr, QStringLiteral("@s3"), 5900, 2100, 0),
+                col(QStringLiteral("Priest"), MAR::PRIEST, QStringLiteral("@S30"), 5900, 2100, 1),
+            });
+    return s;
+}
+
+ReportSpec PrintMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintMarriages"), Cond(), false, false); }
+ReportSpec PrintTaggedMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintTaggedMarriages"), Cond::ne(MAR::Tag, ""), true, false); }
+ReportSpec PrintMarriagesByDateRange(const Procedures::Args&) {
+    return marriages(QStringLiteral("PrintMarriagesByDateRange"), Cond::between(MAR::Date, GLO.StartDate, GLO.EndDate), true, true);
+}
+}  // namespace
+
+}  // namespace Reports
+
+VESPERON_REPORT(PrintAllBaptisms, Report::NoParam, Report::Fill::None, Reports::PrintAllBaptisms)
+VESPERON_REPORT(PrintAllTaggedBaptisms, Report::NoParam, Report::Fill::None, Reports::PrintAllTaggedBaptisms)
+VESPERON_REPORT(PrintTaggedCert, Report::NoParam, Report::Fill::None, Reports::PrintTaggedCert)
+VESPERON_REPORT(PrintBaptismsByDateRange, Report::DateRange, Report::Fill::None, Reports::PrintBaptismsByDateRange)
+VESPERON_REPORT(PrintAllConfirmations, Report::NoParam, Report::Fill::None, Reports::PrintAllConfirmations)
+VESPERON_REPORT(PrintTaggedConfirmations, Report::NoParam, Report::Fill::None, Reports::PrintTaggedConfirmations)
+VESPERON_REPORT(PrintConfByDateRange, Report::DateRange, Report::Fill::None, Reports::PrintConfByDateRange)
+VESPERON_REPORT(PrintMarriages, Report::NoParam, Report::Fill::None, Reports::PrintMarriages)
+VESPERON_REPORT(PrintTaggedMarriages, Report::NoParam, Report::Fill::None, Reports::PrintTaggedMarriages)
+VESPERON_REPORT(PrintMarriagesByDateRange, Report::DateRange, Report::Fill::None, Reports::PrintMarriagesByDateRange)
