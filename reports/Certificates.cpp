@@ -55,7 +55,7 @@ ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
         const Record& b = c.rec(TableId::BAPTISM);
         const Record& g = c.rec(TableId::GPARENTS);
         c.setStr(kName, fit(b.get(BAP::Names) + QLatin1Char(' ') + b.get(BAP::Surname), 60));
-        c.setStr(kGodparent, fit(fit(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120), 100));
+        c.setStr(kGodparent, Record::cutText(fit(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120), 100));
     };
     Layout& l = s.layout;
     certificatePage(l, 9271, 9500, 1000);

@@ -24,7 +24,8 @@ ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool ra
     if (range) s.open = [](Database&, ReportContext::Run& run) { return rangeTitle(QStringLiteral("For the date range : "), 100, run); };
     s.perRecord = [](ReportContext& c) {
         const Record& g = c.rec(TableId::GPARENTS);
-        c.setStr(kGodparent, fit(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120));
+        // Without a godparent the line is empty, not four blanks.
+        c.setStr(kGodparent, Record::cutText(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120));
     };
     Layout& l = s.layout;
     if (runOn) l.textPageLength = 0;

@@ -1,0 +1,581 @@
+// The printouts, read from the page model they produce.
+#include "Clock.h"
+#include "Globals.h"
+#include "Messages.h"
+#include "Procedures.h"
+#include "TestData.h"
+#include "greetings/BirthdayFill.h"
+#include "report/PageBuilder.h"
+#include "report/ReportProcess.h"
+#include "report/SortSelectionWindow.h"
+#include "report/TextOutput.h"
+#include "reports/LetterReports.h"
+#include "reports/ReportParts.h"
+#include "reports/Scrivel.h"
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Report;
+
+class TestReports : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestData> m_data;
+    Database& db() { return m_data->db(); }
+
+    std::vector<Page> print(const QString& name, const Procedures::Args& args = {}, DocumentInfo* info = nullptr) {
+        const ReportEntry* e = Registry::find(name);
+        if (!e) qFatal("no report %s", qPrintable(name));
+        const ReportSpec spec = e->make(args);
+        PageCollector pages;
+        const Status st = ReportProcess::run(spec, db(), pages);
+        if (!st.ok()) qFatal("%s: %s", qPrintable(name), qPrintable(st.message()));
+        if (info) *info = pages.info();
+        return pages.pages();
+    }
+
+    void addBaptism(qint64 number, Date d, const QString& surname, const QString& names, const QString& tag) {
+        Record b(TableId::BAPTISM);
+        b.set(BAP::NUMBER, number);
+        b.set(BAP::Date, d);
+        b.set(BAP::Surname, surname);
+        b.set(BAP::Names, names);
+        b.set(BAP::Tag, tag);
+        QVERIFY(db().insert(b).ok());
+    }
+    void addGodparent(qint64 baptism, const QString& surname, const QString& name, const QString& relationship) {
+        Record g(TableId::GPARENTS);
+        g.set(GPA::NUMBER, baptism);
+        g.set(GPA::SURNAME, surname);
+        g.set(GPA::NAME, name);
+        g.set(GPA::RELATIONSHIP, relationship);
+        QVERIFY(db().insert(g).ok());
+    }
+    Record parishioner(qint64 number, const QString& surname, const QString& first) {
+        Record p(TableId::PARISHN);
+        p.set(PAR::Number, number);
+        p.set(PAR::Surname, surname);
+        p.set(PAR::FirstName, first);
+        return p;
+    }
+
+private slots:
+    void initTestCase() {
+        Scrivel::INIT(nullptr, nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+    void init() {
+        m_data = std::make_unique<TestData>();
+        GLO_SET(PARISHNAME, QStringLiteral("St Anselm Parish"));
+        Clock::setToday(Date::fromYmd(2026, 11, 3));
+    }
+    void cleanup() {
+        Clock::setToday(Date());
+        m_data.reset();
+    }
+
+    void everyReportIsAProcedure() {
+        const QStringList expected = {
+            "PrintBaptismCertificate", "PrintConfirmationCertificate", "PrintMarriageCertificate", "PrnOneParishioner", "PrnSelectedSermon",
+            "PrintSelectedConfRecord", "PrintFamilyTree", "JoinerForm", "DedicationOfGiftsAndTalents", "PrintLetters", "PrintLetterPDF",
+            "PrintParishionerListing", "PrintTaggedParishioners", "PrintMaleParishioners", "PrintFemaleParishioners",
+            "PrintParishionersByWardName", "PrnParishionerByBirthDate", "PrnTelNumbers", "PrnTodaysBirthDays", "PrintAllBirthDays",
+            "PrintBirthDaysAfterSelection", "PrintTodaysAnniversaries", "PrintAllAnniversaries", "PrintAnniversariesAfterSelection",
+            "PrintAllBaptisms", "PrintAllTaggedBaptisms", "PrintTaggedCert", "PrintBaptismsByDateRange", "PrintAllConfirmations",
+            "PrintTaggedConfirmations", "PrintConfByDateRange", "PrintMarriages", "PrintTaggedMarriages", "PrintMarriagesByDateRange",
+            "PrintAllContacts", "PrintActiveTasks", "PrnTaggedTasks", "PrintActiveStaff"};
+        for (const QString& name : expected) {
+            QVERIFY2(Procedures::exists(name), qPrintable(name));
+            QVERIFY2(Registry::find(name), qPrintable(name));
+        }
+    }
+
+    void baptismCertificatesOnePagePerTaggedRecord() {
+        GLO_SET(PARISHIMAGEPATH, QStringLiteral("/nowhere/logo.png"));
+        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Mokoena"), QStringLiteral("Thabo James"), QStringLiteral("*"));
+        addBaptism(2, Date::fromYmd(2026, 5, 1), QStringLiteral("Naidoo"), QStringLiteral("Priya"), QStringLiteral("*"));
+        addBaptism(3, Date::fromYmd(2026, 4, 1), QStringLiteral("Smith"), QStringLiteral("Anna"), QString());
+        addGodparent(1, QStringLiteral("Dlamini"), QStringLiteral("Sipho"), QStringLiteral("Uncle"));
+        addGodparent(2, QStringLiteral("Pillay"), QStringLiteral("Ravi"), QStringLiteral("Friend"));
+        addGodparent(2, QStringLiteral("Naidoo"), QStringLiteral("Mala"), QStringLiteral("Aunt"));
+        addGodparent(3, QStringLiteral("Smith"), QStringLiteral("Tom"), QStringLiteral("Father"));
+
+        const auto pages = print(QStringLiteral("PrintBaptismCertificate"));
+        QCOMPARE(pages.size(), size_t(2));
+        const QStringList first = pages[0].texts(), second = pages[1].texts();
+        QVERIFY(first.contains("Thabo James Mokoena"));
+        QVERIFY(first.contains("March 25, 2026"));
+        QVERIFY(first.contains("Dlamini  Sipho  Uncle"));
+        QVERIFY(!first.contains("Pillay  Ravi  Friend"));
+        QVERIFY(second.contains("Priya Naidoo"));
+        QVERIFY(second.contains("May 1, 2026"));
+        QVERIFY(second.contains("Pillay  Ravi  Friend"));
+        QVERIFY(second.contains("Naidoo  Mala  Aunt"));
+        QVERIFY(!second.contains("Thabo James Mokoena"));
+        for (const Page& p : pages) {
+            QVERIFY(p.texts().contains("Issued By: St Anselm Parish"));
+            QVERIFY(p.texts().contains("IT IS HEREBY CERTIFIED THAT"));
+            QVERIFY(!p.texts().contains("Smith  Tom  Father"));
+            // No date, time or page number on a certificate.
+            QVERIFY(!p.texts().contains("Page"));
+            int images = 0;
+            for (const PageItem& i : p.items)
+                if (i.kind == PageItem::Kind::Image) {
+                    ++images;
+                    QCOMPARE(i.text, QStringLiteral("/nowhere/logo.png"));
+                }
+            QCOMPARE(images, 1);
+        }
+    }
+
+    void baptismWithoutGodparentsPrintsOneEmptyLine() {
+        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Mokoena"), QStringLiteral("Thabo"), QStringLiteral("*"));
+        const auto pages = print(QStringLiteral("PrintBaptismCertificate"));
+        QCOMPARE(pages.size(), size_t(1));
+        const QStringList t = pages[0].texts();
+        const qsizetype heading = t.indexOf("God Parents:");
+        QVERIFY(heading >= 0);
+        // The heading, then exactly one (empty) godparent line before the footer.
+        QCOMPARE(t.value(heading + 1), QString());
+        QCOMPARE(t.value(heading + 2), QStringLiteral("Issued By: St Anselm Parish"));
+
+        // The listing does the same under the baptism's line.
+        const QStringList l = print(QStringLiteral("PrintAllBaptisms"))[0].texts();
+        const qsizetype h = l.indexOf("God Parents:");
+        QVERIFY(h >= 0);
+        QCOMPARE(l.value(h + 1), QString());
+        QCOMPARE(l.value(h + 2), QStringLiteral("Date:"));
+    }
+
+    void noTaggedRecordPrintsNoCertificate() {
+        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Mokoena"), QStringLiteral("Thabo"), QString());
+        QCOMPARE(print(QStringLiteral("PrintBaptismCertificate")).size(), size_t(0));
+        QCOMPARE(print(QStringLiteral("PrintMarriageCertificate")).size(), size_t(0));
+    }
+
+    void confirmationAndMarriageCertificatesTakeAPageEach() {
+        for (int i = 0; i < 3; ++i) {
+            Record c(TableId::CONFIRM);
+            c.set(CON::Surname, QStringLiteral("Surname%1").arg(i));
+            c.set(CON::Name, QStringLiteral("Name%1").arg(i));
+            c.set(CON::Tag, QStringLiteral("*"));
+            QVERIFY(db().insert(c).ok());
+            Record m(TableId::MARRIAGE);
+            m.set(MAR::GroomNames, QStringLiteral("John"));
+            m.set(MAR::GroomSurname, QStringLiteral("Groom%1").arg(i));
+            m.set(MAR::BrideNames, QStringLiteral("Mary"));
+            m.set(MAR::BrideSurname, QStringLiteral("Bride%1").arg(i));
+            m.set(MAR::Tag, QStringLiteral(">"));  // any tag at all selects a marriage
+            QVERIFY(db().insert(m).ok());
+        }
+        const auto conf = print(QStringLiteral("PrintConfirmationCertificate"));
+        QCOMPARE(conf.size(), size_t(3));
+        QVERIFY(conf[1].texts().contains("Name1 Surname1"));
+        const auto mar = print(QStringLiteral("PrintMarriageCertificate"));
+        QCOMPARE(mar.size(), size_t(3));
+        QVERIFY(mar[2].texts().contains("John Groom2"));
+        QVERIFY(mar[2].texts().contains("Mary Bride2"));
+    }
+
+    void parishionerSheetHeadingKeepsItsSeparators() {
+        Record p = parishioner(7, QStringLiteral("Adams"), QStringLiteral("Bob"));
+        QVERIFY(db().insert(p).ok());
+        Record other = parishioner(8, QStringLiteral("Other"), QStringLiteral("Person"));
+        QVERIFY(db().insert(other).ok());
+        const auto pages = print(QStringLiteral("PrnOneParishioner"), {{Arg::number(), 7}});
+        QCOMPARE(pages.size(), size_t(1));
+        const QStringList t = pages[0].texts();
+        QVERIFY(t.contains("Detail on parishioner : Adams - Bob, , "));
+        QVERIFY(t.contains("Adams"));
+        QVERIFY(!t.contains("Other"));
+        // A number that matches nobody prints the page without details.
+        const QStringList none = print(QStringLiteral("PrnOneParishioner"), {{Arg::number(), 99}})[0].texts();
+        QVERIFY(!none.contains("Surname"));
+        QVERIFY(none.contains("St Anselm Parish"));
+    }
+
+    void monthHeading_data() {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Nov") << "Nov" << "BIRTHDAYS FOR THE MONTH OF : NOVEMBER 2026";
+        QTest::newRow("Sep") << "Sep" << "BIRTHDAYS FOR THE MONTH OF : SEPTEMBER 2026";
+        QTest::newRow("no month") << "Xyz" << "BIRTHDAYS FOR THE MONTH OF : ";
+        QTest::newRow("upper case is no abbreviation") << "NOV" << "BIRTHDAYS FOR THE MONTH OF : ";
+        QTest::newRow("empty") << "" << "BIRTHDAYS FOR THE MONTH OF : ";
+    }
+    void monthHeading() {
+        QFETCH(QString, month);
+        QFETCH(QString, expected);
+        QCOMPARE(Reports::monthHeading(QStringLiteral("BIRTHDAYS FOR THE MONTH OF : "), month, Clock::today()), expected);
+    }
+
+    void monthListingPrintsItsRunsRows() {
+        Record a = parishioner(1, QStringLiteral("Zulu"), QStringLiteral("Ann"));
+        a.set(PAR::Born, QStringLiteral("03 Nov"));
+        a.set(PAR::BORNDAY, qint64(3));
+        a.set(PAR::BORNNUMERICMONTH, qint64(11));
+        Record b = parishioner(2, QStringLiteral("Adams"), QStringLiteral("Bob"));
+        b.set(PAR::Born, QStringLiteral("14 Feb"));
+        b.set(PAR::BORNDAY, qint64(14));
+        b.set(PAR::BORNNUMERICMONTH, qint64(2));
+        QVERIFY(db().insert(a).ok());
+        QVERIFY(db().insert(b).ok());
+        const qint64 run = Database::newRunId(), other = Database::newRunId();
+        QVERIFY(BirthdayFill::fill(db(), BirthdayFill::Kind::AllBirthDays, run).status.ok());
+        QVERIFY(BirthdayFill::fill(db(), BirthdayFill::Kind::AllBirthDays, other).status.ok());
+        GLO_SET(Month, QStringLiteral("Nov"));
+        QStringList t = print(QStringLiteral("PrintBirthDaysAfterSelection"), {{Arg::run(), run}})[0].texts();
+        QVERIFY(t.contains("BIRTHDAYS FOR THE MONTH OF : NOVEMBER 2026"));
+        QCOMPARE(t.count("Zulu"), 1);  // the other run's copy is not printed
+        QVERIFY(!t.contains("Adams"));
+        GLO_SET(Month, QStringLiteral("Xyz"));
+        t = print(QStringLiteral("PrintBirthDaysAfterSelection"), {{Arg::run(), run}})[0].texts();
+        QVERIFY(t.contains("BIRTHDAYS FOR THE MONTH OF : "));
+        QVERIFY(!t.contains("Zulu"));
+        QVERIFY(!t.contains("Adams"));
+    }
+
+    void rangeLines_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("marriages, zero start") << "PrintMarriagesByDateRange" << QDate() << "For the date range  to 2026/12/31";
+        QTest::newRow("marriages") << "PrintMarriagesByDateRange" << QDate(2026, 1, 2) << "For the date range 2026/01/02 to 2026/12/31";
+        QTest::newRow("baptisms") << "PrintBaptismsByDateRange" << QDate(2026, 1, 2) << "For the date range : 2026/01/02 to 2026/12/31";
+        QTest::newRow("confirmations") << "PrintConfByDateRange" << QDate(2026, 1, 2) << "For the date range : 2026/01/02 to 2026/12/31";
+    }
+    void rangeLines() {
+        QFETCH(QString, report);
+        QFETCH(QDate, start);
+        QFETCH(QString, expected);
+        GLO.StartDate = Date::fromQDate(start);
+        GLO.EndDate = Date::fromYmd(2026, 12, 31);
+        QVERIFY(print(report)[0].texts().contains(expected));
+    }
+
+    void dateRangeOfOneDaySelectsThatDay() {
+        const Date day = Date::fromYmd(2026, 6, 1);
+        addBaptism(1, day.addDays(-1), QStringLiteral("Before"), QStringLiteral("A"), QString());
+        addBaptism(2, day, QStringLiteral("OnTheDay"), QStringLiteral("B"), QString());
+        addBaptism(3, day.addDays(1), QStringLiteral("After"), QStringLiteral("C"), QString());
+        GLO.StartDate = day;
+        GLO.EndDate = day;
+        const QStringList t = print(QStringLiteral("PrintBaptismsByDateRange"))[0].texts();
+        QVERIFY(t.contains("OnTheDay"));
+        QVERIFY(!t.contains("Before"));
+        QVERIFY(!t.contains("After"));
+    }
+
+    // A layout of its own: groups by ward, a count per page, a count per group and a grand sum.
+    void totalsResetPerPageAndPerGroup() {
+        for (int i = 1; i <= 23; ++i) {
+            Record p = parishioner(i, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), QString());
+            p.set(PAR::WardNo, qint64(i <= 9 ? 1 : 2));
+            QVERIFY(db().insert(p).ok());
+        }
+        ReportSpec s;
+        s.name = QStringLiteral("TotalsTest");
+        s.table = TableId::PARISHN;
+        s.key = PAR::KEY_NUMBER;
+        Layout& l = s.layout;
+        l.pageHeight = 1800;
+        l.top = l.bottom = 100;
+        const int perPage = l.addTotal({Total::Kind::Count, Total::Reset::Page, 0, {}});
+        const int perGroup = l.addTotal({Total::Kind::Count, Total::Reset::Group, 0, {}});
+        const int sum = l.addTotal({Total::Kind::Sum, Total::Reset::Never, 0, [](const ReportContext& c) { return c.rec(TableId::PARISHN).get(PAR::Number); }});
+        l.pageFooter.setHeight(150);
+        l.pageFooter.value(0, 0, 2000, [perPage](const ReportContext& c) { return QStringLiteral("page:%1").arg(c.total(perPage)); });
+        Group g;
+        g.key = [](const ReportContext& c) { return QString::number(c.rec(TableId::PARISHN).get(PAR::WardNo)); };
+        g.header.setHeight(150);
+        g.header.value(0, 0, 2000, [](const ReportContext& c) { return QStringLiteral("ward:%1").arg(c.rec(TableId::PARISHN).get(PAR::WardNo)); });
+        g.footer.setHeight(150);
+        g.footer.value(0, 0, 2000, [perGroup](const ReportContext& c) { return QStringLiteral("group:%1").arg(c.total(perGroup)); });
+        g.footer.value(2000, 0, 2000, [sum](const ReportContext& c) { return QStringLiteral("sum:%1").arg(c.total(sum)); });
+        l.groups.push_back(std::move(g));
+        Band d(150);
+        d.field(0, 0, 2000, PAR::Surname, QStringLiteral("@s20"));
+        l.detail.push_back(std::move(d));
+
+        PageCollector pages;
+        QVERIFY(ReportProcess::run(s, db(), pages).ok());
+        QVERIFY(pages.pages().size() >= 3);
+        int groupRows = 0, rows = 0;
+        QStringList groupTotals, sums;
+        for (const Page& p : pages.pages()) {
+            int pageRows = 0;
+            QString pageTotal;
+            for (const QString& t : p.texts()) {
+                if (t.startsWith(QLatin1String("P"))) { ++pageRows; ++groupRows; ++rows; }
+                else if (t.startsWith(QLatin1String("ward:"))) groupRows = 0;
+                else if (t.startsWith(QLatin1String("group:"))) { QCOMPARE(t, QStringLiteral("group:%1").arg(groupRows)); groupTotals << t; }
+                else if (t.startsWith(QLatin1String("sum:"))) sums << t;
+                else if (t.startsWith(QLatin1String("page:"))) pageTotal = t;
+            }
+            QCOMPARE(pageTotal, QStringLiteral("page:%1").arg(pageRows));
+        }
+        QCOMPARE(rows, 23);
+        QCOMPARE(groupTotals, QStringList({"group:9", "group:14"}));
+        QCOMPARE(sums, QStringList({"sum:45", "sum:276"}));  // never reset: a running grand total
+    }
+
+    void longTextBlockGoesOnOverPages() {
+        Record s(TableId::SERMON);
+        s.set(SER::Number, qint64(4));
+        QString words;
+        for (int i = 0; i < 1100; ++i) words += QStringLiteral("word%1 ").arg(i);  // within the memo's 10000
+        s.set(SER::SERMON, words);
+        s.set(SER::THEME, QStringLiteral("Hope"));
+        QVERIFY(db().insert(s).ok());
+        const auto pages = print(QStringLiteral("PrnSelectedSermon"), {{Arg::number(), 4}});
+        QVERIFY(pages.size() >= 2);
+        const QString all = [&] {
+            QStringList t;
+            for (const Page& p : pages) t << p.texts();
+            return t.join(QLatin1Char(' '));
+        }();
+        // Every word printed once, in order, none lost at a page break.
+        qsizetype at = 0;
+        for (int i = 0; i < 1100; i += 97) {
+            const qsizetype found = all.indexOf(QStringLiteral("word%1 ").arg(i), at);
+            QVERIFY2(found >= 0, qPrintable(QString::number(i)));
+            at = found;
+        }
+        QVERIFY(all.contains("word1099"));
+        for (const Page& p : pages) QVERIFY(p.texts().contains("Page"));
+    }
+
+    void letterFileName_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("7 March 2014, letter 5") << QDate(2014, 3, 7) << qint64(5) << "14030705.Pdf";
+        QTest::newRow("two-digit letter") << QDate(2026, 12, 31) << qint64(42) << "26123142.Pdf";
+        QTest::newRow("cut to eight") << QDate(2026, 1, 2) << qint64(123) << "26010212.Pdf";
+    }
+    void letterFileName() {
+        QFETCH(QDate, day);
+        QFETCH(qint64, number);
+        QFETCH(QString, file);
+        QCOMPARE(Reports::letterFileName(QStringLiteral("/parish/data"), Date::fromQDate(day), number), QStringLiteral("/parish/data/Letters/") + file);
+    }
+
+    void letterPdfIsWrittenUnderLetters() {
+        Record letter(TableId::LETTER);
+        letter.set(LET::HEADING, QStringLiteral("Church fete"));
+        letter.set(LET::LETTERMEMO, QStringLiteral("Dear friends, the fete is on Saturday."));
+        QVERIFY(db().insert(letter).ok());
+        Clock::setToday(Date::fromYmd(2014, 3, 7));
+        GLO.LetterNumber = letter.get(LET::Autonumberfield);
+        GLO_SET(DATAPATH, m_data->folder());
+        QVERIFY(!QDir(m_data->folder()).exists(QStringLiteral("Letters")));
+        MessageRecorder messages;
+        QVERIFY(Procedures::start(QStringLiteral("PrintLetterPDF")));
+        const QString expected = QDir(m_data->folder()).filePath(QStringLiteral("Letters/140307%1.Pdf").arg(GLO.LetterNumber, 2, 10, QLatin1Char('0')));
+        QCOMPARE(GLO.LETTERFILENAME, expected);
+        QVERIFY(QFile::exists(expected));
+        QVERIFY(messages.shown().isEmpty());
+        QFile f(expected);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QVERIFY(pdf.startsWith("%PDF"));
+        QVERIFY(pdf.contains("/Author (Scrivel)"));
+        QVERIFY(pdf.contains("/Subject (PrintLetterPDF)"));
+        QVERIFY(pdf.contains("/Producer ()"));
+    }
+
+    void letterheadWithoutPoBox() {
+        Status st;
+        std::vector<Record> defaults = Query(db(), TableId::DEFAULTS).fetch(&st);
+        QVERIFY(!defaults.empty());
+        defaults.back().set(DEF::ADDRESS1, QStringLiteral("1 Church Street"));
+        defaults.back().set(DEF::TOWN, QStringLiteral("Durban"));
+        QVERIFY(db().update(defaults.back()).ok());
+        Record letter(TableId::LETTER);
+        QVERIFY(db().insert(letter).ok());
+        GLO.LetterNumber = letter.get(LET::Autonumberfield);
+        QStringList t = print(QStringLiteral("PrintLetters"))[0].texts();
+        QVERIFY(t.contains("1 Church Street"));
+        QVERIFY(t.contains("Durban"));
+        QVERIFY(!t.join(QLatin1Char('|')).contains("P O Box"));
+        defaults.back().set(DEF::POBOX, QStringLiteral("123"));
+        QVERIFY(db().update(defaults.back()).ok());
+        t = print(QStringLiteral("PrintLetters"))[0].texts();
+        QVERIFY(t.contains("P O Box 123"));
+        // The letter's footer has no credit line.
+        QVERIFY(!t.contains(Reports::creditLine()));
+    }
+
+    void formsFollowTheDedicationYear() {
+        GLO_SET(DYear, QString());
+        QStringList t = print(QStringLiteral("JoinerForm"))[0].texts();
+        QVERIFY(t.contains("DEDICATION "));
+        QVERIFY(t.contains("the running costs of the Church for the year "));
+        GLO_SET(DYear, QStringLiteral("2027"));
+        GLO_SET(Bank, QStringLiteral("First Bank"));
+        t = print(QStringLiteral("DedicationOfGiftsAndTalents"))[0].texts();
+        QVERIFY(t.contains("DEDICATION OF GIFTS AND TALENTS 2027"));
+        QVERIFY(t.contains("First Bank"));
+        // No record in DUMMY: no form.
+        Status st;
+        for (const Record& r : Query(db(), TableId::DUMMY).fetch(&st)) QVERIFY(db().remove(r).ok());
+        QCOMPARE(print(QStringLiteral("JoinerForm")).size(), size_t(0));
+    }
+
+    void wardListingAndSortChoice() {
+        const char* const names[] = {"Zulu", "Adams", "Moyo", "Brown"};
+        for (int i = 0; i < 4; ++i) {
+            Record p = parishioner(i + 1, QLatin1String(names[i]), QStringLiteral("X"));
+            p.set(PAR::WardNo, qint64(i == 3 ? 5 : 3));
+            if (i == 2) p.set(PAR::Inactive, QStringLiteral(">"));
+            QVERIFY(db().insert(p).ok());
+        }
+        const ReportEntry* e = Registry::find(QStringLiteral("PrintParishionersByWardName"));
+        ReportSpec s = e->make({{Arg::ward(), 3}});
+        QVERIFY(s.sortChoice);
+        s.sortBy = s.surnameSort;
+        PageCollector pages;
+        QVERIFY(ReportProcess::run(s, db(), pages).ok());
+        const QStringList t = pages.pages()[0].texts();
+        QVERIFY(t.contains("PARISHIONERS IN WARD : 3"));
+        QVERIFY(t.indexOf("Adams") >= 0 && t.indexOf("Adams") < t.indexOf("Zulu"));
+        QVERIFY(!t.contains("Moyo"));   // inactive
+        QVERIFY(!t.contains("Brown"));  // another ward
+        // A ward with no active parishioners: header and footer only.
+        const QStringList empty = print(QStringLiteral("PrintParishionersByWardName"), {{Arg::ward(), 9}})[0].texts();
+        QVERIFY(empty.contains("PARISHIONERS IN WARD : 9"));
+        QVERIFY(empty.contains("Page"));
+        QVERIFY(!empty.contains("Adams"));
+    }
+
+    void sortChoiceIsReadWithoutRegardToCase_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("order");
+        QTest::newRow("surname") << "Sort Report By Surname" << int(SortSelectionWindow::Order::Surname);
+        QTest::newRow("upper case") << " SORT REPORT BY NUMBER " << int(SortSelectionWindow::Order::Number);
+        QTest::newRow("other") << "Sort Report By Town" << int(SortSelectionWindow::Order::Key);
+    }
+    void sortChoiceIsReadWithoutRegardToCase() {
+        QFETCH(QString, text);
+        QFETCH(int, order);
+        QCOMPARE(int(SortSelectionWindow::orderFor(text)), order);
+    }
+
+    void listingCountsParishionersInItsFooter() {
+        for (int i = 1; i <= 120; ++i) {
+            Record p = parishioner(i, QStringLiteral("S%1").arg(i), QStringLiteral("F"));
+            QVERIFY(db().insert(p).ok());
+        }
+        DocumentInfo info;
+        const auto pages = print(QStringLiteral("PrintParishionerListing"), {}, &info);
+        QVERIFY(pages.size() >= 2);
+        QVERIFY(info.pageWidth > info.pageHeight);  // the wide listing is landscape
+        int printed = 0;
+        for (const Page& p : pages) {
+            for (const QString& t : p.texts())
+                if (t.startsWith(QLatin1Char('S')) && t.size() <= 4) ++printed;
+            QVERIFY(p.texts().contains(QStringLiteral("%1  Parishioners").arg(printed)));
+            QVERIFY(p.texts().contains(QString::number(p.number)));
+        }
+        QCOMPARE(printed, 120);
+    }
+
+    void textOutputWithPageLengthZero() {
+        for (int i = 0; i < 60; ++i) addBaptism(i + 1, Date::fromYmd(2026, 1, 1).addDays(i), QStringLiteral("Name%1").arg(i), QStringLiteral("N"), QStringLiteral("*"));
+        const QString file = QDir(m_data->folder()).filePath(QStringLiteral("tagged.txt"));
+        {
+            TextOutput out(file);
+            const ReportSpec spec = Registry::find(QStringLiteral("PrintAllTaggedBaptisms"))->make({});
+            QCOMPARE(spec.layout.textPageLength, 0);
+            PageCollector probe;
+            QVERIFY(ReportProcess::run(spec, db(), probe).ok());
+            QVERIFY(probe.pages().size() >= 2);
+            QVERIFY(ReportProcess::run(spec, db(), out).ok());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(!text.contains(QLatin1Char('\f')));
+        QVERIFY(!text.contains(QStringLiteral("\n\n\n")));
+        QVERIFY(text.count(QStringLiteral("Baptism Records")) >= 2);  // the header still opens every page
+        for (int i = 0; i < 60; ++i) QVERIFY(text.contains(QStringLiteral("Name%1\n").arg(i)) || text.contains(QStringLiteral("Name%1 ").arg(i)));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    void textOutputPagesFillTheirLength() {
+        addBaptism(1, Date::fromYmd(2026, 1, 1), QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("*"));
+        addBaptism(2, Date::fromYmd(2026, 1, 2), QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("*"));
+        const QString file = QDir(m_data->folder()).filePath(QStringLiteral("certs.txt"));
+        {
+            TextOutput out(file);
+            QVERIFY(ReportProcess::run(Registry::find(QStringLiteral("PrintBaptismCertificate"))->make({}), db(), out).ok());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList pages = QString::fromUtf8(f.readAll()).split(QLatin1Char('\f'));
+        QCOMPARE(pages.size(), 2);
+        const int lines = qCeil(11693 * TextOutput::kLinesPerInch / 1000.0);
+        for (const QString& p : pages) QCOMPARE(p.count(QLatin1Char('\n')), lines);
+        QVERIFY(pages[0].contains("N A"));
+        QVERIFY(pages[1].contains("N B"));
+    }
+
+    void textGridDrawsFramesAndKeepsTextOverRules() {
+        DocumentInfo info;
+        info.fonts.push_back(FontSpec());
+        Page p;
+        p.items.push_back({PageItem::Kind::Box, Align::Left, 0, 0, 1000, 1000, 2000, 1000, {}});
+        p.items.push_back({PageItem::Kind::Line, Align::Left, 0, 0, 0, 3000, 4000, 0, {}});
+        p.items.push_back({PageItem::Kind::Text, Align::Left, 0, 0, 0, 3000, 2000, 120, QStringLiteral("Total")});
+        const QStringList lines = TextOutput::render(p, info);
+        const int r0 = 8, c0 = 15, c1 = 45;
+        QCOMPARE(lines[r0].mid(c0, 1), QStringLiteral("/"));
+        QCOMPARE(lines[r0].mid(c1, 1), QStringLiteral("\\"));
+        QCOMPARE(lines[r0 + 8].mid(c0, 1), QStringLiteral("\\"));
+        QCOMPARE(lines[r0 + 8].mid(c1, 1), QStringLiteral("/"));
+        QCOMPARE(lines[r0 + 1].mid(c0, 1), QStringLiteral("|"));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Total")));
+        // The rule on the text's line has moved next to it.
+        QVERIFY(lines[24].startsWith(QStringLiteral("Total")) || lines[23].startsWith(QStringLiteral("Total")));
+        QVERIFY(lines[23].startsWith(QLatin1Char('-')) || lines[24].startsWith(QLatin1Char('-')) || lines[22].startsWith(QLatin1Char('-')));
+    }
+
+    void cancelAtTheOutputChoiceWritesNothing() {
+        addBaptism(1, Date::fromYmd(2026, 1, 1), QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("*"));
+        const QStringList before = QDir(m_data->folder()).entryList(QDir::Files);
+        bool asked = false;
+        QTimer::singleShot(50, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            asked = w && w->windowTitle() == QStringLiteral("Report Output");
+            if (w) QTest::keyClick(w, Qt::Key_Escape);
+        });
+        MessageRecorder messages;
+        QVERIFY(Procedures::start(QStringLiteral("PrintAllBaptisms"), {{Arg::wait(), true}}));
+        QVERIFY(asked);
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(QDir(m_data->folder()).entryList(QDir::Files), before);
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible() || !w->windowTitle().startsWith(QStringLiteral("Print Preview")), qPrintable(w->windowTitle()));
+    }
+
+    void printerChoiceEndsInThePreview() {
+        addBaptism(1, Date::fromYmd(2026, 1, 1), QStringLiteral("Mokoena"), QStringLiteral("Thabo"), QStringLiteral("*"));
+        QString progressTitle;
+        QTimer::singleShot(50, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Report "))) progressTitle = w->windowTitle();
+            if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Return);  // the printer, the default
+        });
+        QTimer::singleShot(1500, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Print Preview"))) w->close();
+        });
+        QVERIFY(Procedures::start(QStringLiteral("PrintBaptismCertificate"), {{Arg::wait(), true}}));
+        QCOMPARE(progressTitle, QStringLiteral("Report Baptism"));
+    }
+};
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
