@@ -1,5 +1,6 @@
 #include "IniManager.h"
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QWidget>
@@ -82,17 +83,27 @@ bool IniManager::write() {
     return !m_dirty;
 }
 
+namespace {
+// A screen inside the frame sits in a sub-window of the frame's area: its place is the
+// sub-window's place there, its size its own.
+QWidget* placed(QWidget* w) {
+    QWidget* p = w->parentWidget();
+    return qobject_cast<QMdiSubWindow*>(p) ? p : w;
+}
+}  // namespace
+
 void IniManager::restoreWindow(const QString& procedure, QWidget* w) const {
     const QString x = fetch(procedure, QStringLiteral("XPos")), y = fetch(procedure, QStringLiteral("YPos"));
     const QString wd = fetch(procedure, QStringLiteral("Width")), ht = fetch(procedure, QStringLiteral("Height"));
     if (!wd.isEmpty() && !ht.isEmpty() && wd.toInt() > 0 && ht.toInt() > 0) w->resize(wd.toInt(), ht.toInt());
-    if (!x.isEmpty() && !y.isEmpty()) w->move(x.toInt(), y.toInt());
+    if (!x.isEmpty() && !y.isEmpty()) placed(w)->move(x.toInt(), y.toInt());
 }
 
 void IniManager::saveWindow(const QString& procedure, const QWidget* w) {
     const QRect g = w->geometry();
-    update(procedure, QStringLiteral("XPos"), QString::number(w->pos().x()));
-    update(procedure, QStringLiteral("YPos"), QString::number(w->pos().y()));
+    const QPoint at = placed(const_cast<QWidget*>(w))->pos();
+    update(procedure, QStringLiteral("XPos"), QString::number(at.x()));
+    update(procedure, QStringLiteral("YPos"), QString::number(at.y()));
     update(procedure, QStringLiteral("Width"), QString::number(g.width()));
     update(procedure, QStringLiteral("Height"), QString::number(g.height()));
 }
