@@ -41,6 +41,28 @@ bool restartProgram() {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), args, QDir::currentPath());
 }
 
+namespace {
+bool g_restartRequested = false;
+std::function<void()>& restartHandler() {
+    static std::function<void()> h;
+    return h;
+}
+}  // namespace
+
+void requestRestart() {
+    if (restartHandler()) {
+        restartHandler()();
+        return;
+    }
+    g_restartRequested = true;
+    // Leaves nested loops too (a message box over the frame, the log-in window).
+    QCoreApplication::exit(0);
+}
+
+bool restartRequested() { return g_restartRequested; }
+
+void setRestartHandler(std::function<void()> handler) { restartHandler() = std::move(handler); }
+
 QStringList removableDriveRoots() {
     QStringList roots;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {

@@ -3,6 +3,7 @@
 #include "Status.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // What the program takes from the operating system's desktop, in one place.
@@ -13,5 +14,11 @@ BASE_EXPORT bool setFullWindowDrag(bool on);
 BASE_EXPORT QString tempFolder();
 // Starts this executable again with the same arguments; the caller then ends the program.
 BASE_EXPORT bool restartProgram();
+// Ends this run so that the program starts again: every event loop (frame, log-in window,
+// open dialogs) is left, shutdown runs as usual, and main() then calls restartProgram().
+// Tests install a handler that only records the request.
+BASE_EXPORT void requestRestart();
+BASE_EXPORT bool restartRequested();
+BASE_EXPORT void setRestartHandler(std::function<void()> handler);   // empty: the real restart
 BASE_EXPORT QStringList removableDriveRoots();
 }
