@@ -1,13 +1,17 @@
 #include "Main.h"
-#include "Database.h"
+#include "Base.h"
 #include "DataFolder.h"
+#include "Database.h"
+#include "ErrorManager.h"
 #include "Installation.h"
+#include "MainFrame.h"
 #include "Messages.h"
+#include "admin/Password.h"
+#include "platform/Platform.h"
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
 int Main(const QStringList& arguments, IniManager& ini) {
+    ProcedureScope scope(BASE::context().errors(), QStringLiteral("Main"));
     const QString folder = DataFolder::choose(arguments);
     QStringList done;
     Status st;
@@ -19,10 +23,16 @@ int Main(const QStringList& arguments, IniManager& ini) {
     db.reset();
     Database::setDataFolder(folder);
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Vesperon"));
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(1024, 720);
+    // Nothing but the log-in window shows before a user has logged in; cancelling it ends the run.
+    {
+        Password login;
+        if (!login.run()) return 0;
+    }
+
+    MainFrame frame;
+    QObject::connect(&frame, &MainFrame::closed, qApp, &QCoreApplication::quit);
     frame.show();
+    frame.opened();
+    if (Platform::restartRequested()) return 0;
     return QApplication::exec();
 }

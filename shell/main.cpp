@@ -1,5 +1,6 @@
 #include "Main.h"
 #include "Startup.h"
+#include "platform/Platform.h"
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -30,5 +31,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vesperon"));
     QApplication::setWindowIcon(bookIcon());
     Startup startup(QApplication::arguments());
-    return startup.run([&] { return Main(QApplication::arguments(), startup.ini()); });
+    const int rc = startup.run([&] { return Main(QApplication::arguments(), startup.ini()); });
+    // A restart asked for by a screen starts the program anew once this run has shut down cleanly.
+    if (Platform::restartRequested() && !Platform::restartProgram()) return 1;
+    return rc;
 }

@@ -1,0 +1,26 @@
+#include "StatusZones.h"
+#include "Picture.h"
+#include "Record.h"
+
+namespace StatusZones {
+
+namespace {
+// Seven 9-character slots, indexed by the day serial mod 7 (0 is Sunday).
+const QString kWeekdays = QStringLiteral("Sunday   Monday   Tuesday  WednesdayThursday Friday   Saturday ");
+}
+
+QString credit(const QString& userName) {
+    return QString(64, QLatin1Char(' ')) + QStringLiteral("Parish administration by the Vesperon developers  -  ") +
+           Record::cutText(userName, int(userName.size())) + QStringLiteral(" is logged in");
+}
+
+QString version() { return QStringLiteral("        Version 01"); }
+
+QString date(Date today) {
+    const QString weekday = kWeekdays.mid(today.weekday() * 9, 9).trimmed();
+    return weekday + QStringLiteral(", ") + Picture(QStringLiteral("D4")).formatDate(today);
+}
+
+QString time(qint64 timeOfDay) { return Picture(QStringLiteral("T6")).formatTime(timeOfDay); }
+
+}  // namespace StatusZones

@@ -1,0 +1,89 @@
+#include "TestData.h"
+#include "admin/Credentials.h"
+#include "admin/UserRights.h"
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+// "vesperon-cli user passwd" and "admin passwd": the way back in from the machine that holds
+// the data. Run as a user would, with the password on standard input.
+class TestCliPasswords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passwords_data();
+    void passwords();
+
+private:
+    struct Run { int code; QString out; QString err; };
+    static Run cli(const QString& folder, const QStringList& args, const QByteArray& input);
+};
+
+TestCliPasswords::Run TestCliPasswords::cli(const QString& folder, const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), QStringList{"--data", folder} + args);
+    if (!p.waitForStarted()) return {-1, {}, p.errorString()};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestCliPasswords::passwords_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");     // part of what it says
+    QTest::addColumn<QString>("rights");      // the user's rights afterwards: "Yes", "No", or "" for no user
+
+    QTest::newRow("new user, no rights") << QStringList{"user", "passwd", "anna"} << QByteArray("hymn book 12\n") << 0 << "user \"anna\": added with no rights" << "No";
+    QTest::newRow("new user, all rights") << QStringList{"user", "passwd", "anna", "--all-rights"} << QByteArray("hymn book 12\n") << 0 << "added with all rights" << "Yes";
+    QTest::newRow("default user's password changed") << QStringList{"user", "passwd", "tolvan"} << QByteArray("hymn book 12\r\n") << 0 << "password changed" << "Yes";
+    QTest::newRow("name in another case") << QStringList{"user", "passwd", "Tolvan"} << QByteArray("hymn book 12\n") << 1 << "already a user \"tolvan\"" << "";
+    QTest::newRow("nothing on standard input") << QStringList{"user", "passwd", "anna"} << QByteArray() << 1 << "no password" << "";
+    QTest::newRow("empty password") << QStringList{"user", "passwd", "anna"} << QByteArray("   \n") << 1 << "empty password" << "";
+    QTest::newRow("name too long") << QStringList{"user", "passwd", "a-name-of-twenty-one1"} << QByteArray("x\n") << 2 << "at most 20 characters" << "";
+    QTest::newRow("missing name") << QStringList{"user", "passwd"} << QByteArray("x\n") << 2 << "usage:" << "";
+    QTest::newRow("new administrator") << QStringList{"admin", "passwd", "sacristan"} << QByteArray("hymn book 12\n") << 0 << "administrator \"sacristan\": added" << "";
+    QTest::newRow("default administrator") << QStringList{"admin", "passwd", "keldran"} << QByteArray("hymn book 12\n") << 0 << "password changed" << "";
+    QTest::newRow("administrator name too long") << QStringList{"admin", "passwd", "sacristans1"} << QByteArray("x\n") << 2 << "at most 10 characters" << "";
+}
+
+void TestCliPasswords::passwords() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, rights);
+    TestData data;
+    const QString folder = data.folder();
+    Database::closeCurrent();   // the command works on the folder from its own process
+
+    const Run r = cli(folder, args, input);
+    QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1: %2%3").arg(r.code).arg(r.out, r.err)));
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    QVERIFY(!(r.out + r.err).contains(QLatin1String("hymn book")));   // the password is never echoed
+
+    Database& db = data.db();
+    const QString name = args.value(2);
+    const bool isUser = args.first() == QLatin1String("user");
+    Status st;
+    if (code != 0) {
+        // Nothing changed: the seeded accounts still open with their old passwords.
+        QCOMPARE(Credentials::checkUser(db, QStringLiteral("tolvan"), QStringLiteral("574"), nullptr, &st), Credentials::Outcome::Accepted);
+        QCOMPARE(Credentials::checkManager(db, QStringLiteral("keldran"), QStringLiteral("806"), &st), Credentials::Outcome::Accepted);
+        return;
+    }
+    if (isUser) {
+        Record user(TableId::USERS);
+        QCOMPARE(Credentials::checkUser(db, name, QStringLiteral("hymn book 12"), &user, &st), Credentials::Outcome::Accepted);
+        for (const UserRight& right : UserRights::all()) QCOMPARE(user.get(right.field), rights);
+        QCOMPARE(Credentials::checkUser(db, name, QStringLiteral("574"), nullptr, &st), Credentials::Outcome::WrongPassword);
+    } else {
+        QCOMPARE(Credentials::checkManager(db, name, QStringLiteral("hymn book 12"), &st), Credentials::Outcome::Accepted);
+        QCOMPARE(Credentials::checkManager(db, name, QStringLiteral("806"), &st), Credentials::Outcome::WrongPassword);
+    }
+}
+
+QTEST_MAIN(TestCliPasswords)
+#include "tst_cli_passwords.moc"
