@@ -31,7 +31,7 @@ int Main(const QStringList& arguments, IniManager& ini) {
 
     MainFrame frame;
     QObject::connect(&frame, &MainFrame::closed, qApp, &QCoreApplication::quit);
-    frame.show();
+    frame.showMaximized();
     frame.opened();
     if (Platform::restartRequested()) return 0;
     return QApplication::exec();

@@ -75,6 +75,8 @@ MainFrame::MainFrame() {
     m_zones[1]->setMinimumWidth(widest({StatusZones::version()}, fm));
     m_zones[2]->setMinimumWidth(widest({StatusZones::date(Date::fromYmd(2026, 9, 30))}, fm));
     m_zones[3]->setMinimumWidth(widest({StatusZones::time(4320001), StatusZones::time(8639901)}, fm));
+    // On a narrow frame the leading blanks and the credit give way before the user's name does.
+    m_zones[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusBar()->addWidget(m_zones[0], 1);
     for (int i = 1; i < 4; ++i) statusBar()->addPermanentWidget(m_zones[i]);
 
