@@ -560,12 +560,76 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible() || !w->windowTitle().startsWith(QStringLiteral("Print Preview")), qPrintable(w->windowTitle()));
     }
 
+    // The text output of two reports against checked-in files; VESPERON_UPDATE_GOLDEN=1 writes
+    // them anew. The date and time stamps follow the machine's locale, so they are masked.
+    void textOutputMatchesGoldenFiles_data() {
+        QTest::addColumn<QString>("report");
+        QTest::newRow("listing") << "PrintAllConfirmations";
+        QTest::newRow("certificate") << "PrintBaptismCertificate";
+        QTest::newRow("form") << "JoinerForm";
+    }
+    void textOutputMatchesGoldenFiles() {
+        QFETCH(QString, report);
+        const char* const names[][2] = {{"Mokoena", "Thabo"}, {"Naidoo", "Priya"}, {"van der Merwe", "Anna-Marie"}};
+        for (int i = 0; i < 3; ++i) {
+            Record c(TableId::CONFIRM);
+            c.set(CON::Surname, names[i][0]);
+            c.set(CON::Name, names[i][1]);
+            c.set(CON::Date, Date::fromYmd(2026, 5, 10 + i));
+            QVERIFY(db().insert(c).ok());
+        }
+        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Mokoena"), QStringLiteral("Thabo James"), QStringLiteral("*"));
+        addGodparent(1, QStringLiteral("Dlamini"), QStringLiteral("Sipho"), QStringLiteral("Uncle"));
+        GLO_SET(DYear, QStringLiteral("2027"));
+        GLO_SET(Bank, QStringLiteral("First Bank"));
+        const QString file = QDir(m_data->folder()).filePath(QStringLiteral("out.txt"));
+        {
+            TextOutput out(file);
+            QVERIFY(ReportProcess::run(Registry::find(report)->make({}), db(), out).ok());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString text = QString::fromUtf8(f.readAll());
+        const QRegularExpression stamps(QStringLiteral("Date: .*Time: \\S+( [AP]M)?"));
+        text.replace(stamps, QStringLiteral("Date: <date>   Time: <time>"));
+        const QString golden = QStringLiteral(VESPERON_TEST_SOURCE_DIR "/reports/golden/") + report + QStringLiteral(".txt");
+        if (qEnvironmentVariableIsSet("VESPERON_UPDATE_GOLDEN")) {
+            QFile g(golden);
+            QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate));
+            g.write(text.toUtf8());
+        }
+        QFile g(golden);
+        QVERIFY2(g.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(golden));
+        QCOMPARE(text, QString::fromUtf8(g.readAll()));
+    }
+
+    void cancelAtTheSortChoiceEndsBeforeTheProgressWindow() {
+        bool sortShown = false, progressShown = false;
+        QTimer::singleShot(50, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            sortShown = w && w->windowTitle() == QStringLiteral("Sort Order");
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible() && t->windowTitle() == QStringLiteral("Report Parishn")) progressShown = true;
+            if (w) QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QVERIFY(Procedures::start(QStringLiteral("PrintMaleParishioners"), {{Arg::wait(), true}}));
+        QVERIFY(sortShown);
+        QVERIFY(!progressShown);
+    }
+
+    void placeholderSaysItPrintsNothing() {
+        MessageRecorder messages;
+        QVERIFY(Procedures::start(QStringLiteral("PrnMain")));
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY(messages.lastCaption().contains(QStringLiteral("PrnMain")));
+    }
+
     void printerChoiceEndsInThePreview() {
         addBaptism(1, Date::fromYmd(2026, 1, 1), QStringLiteral("Mokoena"), QStringLiteral("Thabo"), QStringLiteral("*"));
         QString progressTitle;
         QTimer::singleShot(50, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Report "))) progressTitle = w->windowTitle();
+                if (w->isVisible() && w->windowTitle() == QStringLiteral("Report Baptism")) progressTitle = w->windowTitle();
             if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Return);  // the printer, the default
         });
         QTimer::singleShot(1500, this, [&] {

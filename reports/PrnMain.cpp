@@ -1,0 +1,10 @@
+// The reports library's placeholder entry: it prints nothing and says so.
+#include "Base.h"
+#include "ErrorManager.h"
+#include "Procedures.h"
+
+VESPERON_PROCEDURE(PrnMain, [](const Procedures::Args&) {
+    ErrorManager& errors = BASE::context().errors();
+    ProcedureScope scope(errors, QStringLiteral("PrnMain"));
+    errors.reportText(QStringLiteral("The procedure PrnMain has not been defined yet."));
+})
