@@ -87,45 +87,64 @@ QString BulkCopy::statement() const {
         .arg(Schema::quoted(m_target.name), cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')), Schema::quoted(m_source.name), where);
 }
 
-BulkCopy::Outcome BulkCopy::execute(const std::function<bool(int)>& progress) {
-    Outcome out;
-    out.status = check();
-    if (!out.status.ok()) return out;
-
+Status BulkCopy::start() {
+    Status st = check();
+    if (!st.ok()) return st;
     // The span of record identities gives the pass its length without reading the table twice.
-    qint64 low = 0, high = 0;
-    sqlite3_stmt* span = m_db.prepare(QStringLiteral("SELECT COALESCE(min(_RecId),1), COALESCE(max(_RecId),0) FROM %1").arg(Schema::quoted(m_source.name)), &out.status);
-    if (!span) return out;
+    sqlite3_stmt* span = m_db.prepare(QStringLiteral("SELECT COALESCE(min(_RecId),1), COALESCE(max(_RecId),0) FROM %1").arg(Schema::quoted(m_source.name)), &st);
+    if (!span) return st;
     if (sqlite3_step(span) == SQLITE_ROW) {
-        low = sqlite3_column_int64(span, 0);
-        high = sqlite3_column_int64(span, 1);
+        m_low = sqlite3_column_int64(span, 0);
+        m_high = sqlite3_column_int64(span, 1);
     } else {
-        out.status = m_db.lastError(QStringLiteral("Reading %1").arg(m_source.name));
+        st = m_db.lastError(QStringLiteral("Reading %1").arg(m_source.name));
     }
     sqlite3_reset(span);
-    if (!out.status.ok()) return out;
+    m_done = m_low - 1;
+    m_started = st.ok();
+    return st;
+}
 
-    sqlite3_stmt* s = m_db.prepare(statement(), &out.status);
-    if (!s) return out;
-    const qint64 length = qMax<qint64>(1, high - low + 1);
-    for (qint64 done = low - 1; done < high;) {
-        const qint64 next = qMin(high, done + m_slice);
+Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* progress) {
+    *finished = false;
+    Status st;
+    if (!m_started && !(st = start()).ok()) return st;
+    sqlite3_stmt* s = m_db.prepare(statement(), &st);
+    if (!s) return st;
+    do {
+        if (m_done >= m_high) break;
+        const qint64 next = qMin(m_high, m_done + m_slice);
         int i = 1;
         if (m_target.workTable) sqlite3_bind_int64(s, i++, m_run);
-        sqlite3_bind_int64(s, i++, done);
+        sqlite3_bind_int64(s, i++, m_done);
         sqlite3_bind_int64(s, i++, next);
         for (const QVariant& v : m_cond.binds()) Database::bindValue(s, i++, v);
         if (sqlite3_step(s) != SQLITE_DONE) {
-            out.status = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
+            st = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
             sqlite3_reset(s);
-            return out;
+            return st;
         }
         sqlite3_reset(s);
-        out.copied += sqlite3_changes(m_db.handle());
-        done = next;
-        if (progress && !progress(int((done - low + 1) * 100 / length))) {
-            out.stopped = done < high;
-            if (out.stopped) return out;
+        m_copied += sqlite3_changes(m_db.handle());
+        m_done = next;
+    } while (!deadline.hasExpired());
+    *finished = m_done >= m_high;
+    *progress = *finished ? 1.0 : double(m_done - m_low + 1) / double(m_high - m_low + 1);
+    return st;
+}
+
+BulkCopy::Outcome BulkCopy::execute(const std::function<bool(int)>& progress) {
+    Outcome out;
+    bool finished = false;
+    while (!finished) {
+        double done = 0;
+        // An expired deadline: one slice per step, so that progress is heard after each.
+        out.status = step(QDeadlineTimer(0), &finished, &done);
+        out.copied = m_copied;
+        if (!out.status.ok()) return out;
+        if (progress && !progress(int(done * 100)) && !finished) {
+            out.stopped = true;
+            return out;
         }
     }
     return out;

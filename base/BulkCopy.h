@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseExport.h"
 #include "Query.h"
+#include <QDeadlineTimer>
 #include <functional>
 #include <vector>
 
@@ -23,17 +24,25 @@ public:
     BulkCopy& run(qint64 runId);            // the run that owns the rows, for a work table
     BulkCopy& sliceSize(qint64 recordIds);  // record identities per step (default 10000)
 
+    // Copies slices until the deadline has passed (one slice at least); *finished once the
+    // whole source has been read, *progress (0 to 1) how far the pass has come. Suits
+    // ProcessWindow, which calls it between the events of its window.
+    Status step(const QDeadlineTimer& deadline, bool* finished, double* progress);
+    qint64 copied() const { return m_copied; }
+
     struct Outcome {
         Status status;
         qint64 copied = 0;
         bool stopped = false;   // the progress function asked to stop
     };
-    // progress(percent of the pass done); returning false stops after the current slice.
+    // The whole pass at once; progress(percent done) after each slice, returning false stops
+    // after the slice in hand.
     Outcome execute(const std::function<bool(int percent)>& progress = {});
 
 private:
     struct Column { int target; QString expression; };
     Status check() const;
+    Status start();
     QString statement() const;
 
     Database& m_db;
@@ -44,4 +53,7 @@ private:
     qint64 m_run = 0;
     qint64 m_slice = 10000;
     QString m_error;
+    bool m_started = false;
+    qint64 m_low = 0, m_high = 0, m_done = 0;
+    qint64 m_copied = 0;
 };
