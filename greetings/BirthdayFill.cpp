@@ -1,12 +1,10 @@
 #include "BirthdayFill.h"
-#include "BulkCopy.h"
 #include "Clock.h"
 
 namespace BirthdayFill {
 
-Result fill(Database& db, Kind kind, qint64 run, const Progress& progress) {
-    BulkCopy copy(db, TableId::PARISHN, TableId::BIRTDAYS);
-    copy.run(run)
+Pass::Pass(Database& db, Kind kind, qint64 run) : m_db(db), m_copy(db, TableId::PARISHN, TableId::BIRTDAYS) {
+    m_copy.run(run)
         .field(BDS::Surname, PAR::Surname)
         .field(BDS::FirstName, PAR::FirstName)
         .field(BDS::TelNumber, PAR::TelNumber)
@@ -19,46 +17,59 @@ Result fill(Database& db, Kind kind, qint64 run, const Progress& progress) {
     case Kind::AllBirthDays:
         // The month is the one written in the day-and-month text, so that the month lists
         // show exactly the birthdays whose text names that month.
-        copy.field(BDS::BORNDAY, PAR::BORNDAY)
+        m_copy.field(BDS::BORNDAY, PAR::BORNDAY)
             .field(BDS::BornString, PAR::Born)
             .part(BDS::BornMonth, PAR::Born, 4, 3)
             .field(BDS::BORNNUMERICMONTH, PAR::BORNNUMERICMONTH)
             .where(active);
         break;
     case Kind::TodaysBirthDays:
-        copy.field(BDS::BORNDAY, PAR::BORNDAY)
+        m_copy.field(BDS::BORNDAY, PAR::BORNDAY)
             .field(BDS::BornString, PAR::Born)
             .where(Cond::eq(PAR::BORNDAY, qint64(today.day())) && Cond::eq(PAR::BORNNUMERICMONTH, qint64(today.month())));
         break;
     case Kind::AllAnniversaries:
-        copy.field(BDS::ANNIVERDAY, PAR::WEDANNDAY)
+        m_copy.field(BDS::ANNIVERDAY, PAR::WEDANNDAY)
             .field(BDS::AnniverString, PAR::WedAnn)
             .part(BDS::AnniverMonth, PAR::WedAnn, 4, 3)
             .field(BDS::ANNIVERNUMERICMONTH, PAR::WedAnnNumericMonth)
             .where(active);
         break;
     case Kind::TodaysAnniversaries:
-        copy.field(BDS::ANNIVERDAY, PAR::WEDANNDAY)
+        m_copy.field(BDS::ANNIVERDAY, PAR::WEDANNDAY)
             .field(BDS::AnniverString, PAR::WedAnn)
             .where(Cond::eq(PAR::WEDANNDAY, qint64(today.day())) && Cond::eq(PAR::WedAnnNumericMonth, qint64(today.month())));
         break;
     }
+}
 
+Status Pass::step(const QDeadlineTimer& deadline, bool* finished, double* progress) {
+    *finished = false;
+    if (!m_tx) {
+        m_tx.emplace(m_db);
+        if (!m_tx->status().ok()) return m_tx->status();
+    }
+    Status st = m_copy.step(deadline, finished, progress);
+    if (st.ok() && *finished) st = m_tx->commit();
+    return st;
+}
+
+Result fill(Database& db, Kind kind, qint64 run, const Progress& progress) {
     Result result;
-    Transaction tx(db);
-    if (!tx.status().ok()) {
-        result.status = tx.status();
-        return result;
+    Pass pass(db, kind, run);
+    bool finished = false;
+    while (!finished) {
+        double done = 0;
+        // An expired deadline gives one slice per step, so that progress is heard after each.
+        result.status = pass.step(QDeadlineTimer(0), &finished, &done);
+        if (!result.status.ok()) return result;
+        if (!finished && progress && !progress(int(done * 100))) {
+            result.cancelled = true;   // the pass is dropped unfinished: its transaction rolls back
+            return result;
+        }
     }
-    const BulkCopy::Outcome out = copy.execute(progress);
-    if (!out.status.ok() || out.stopped) {
-        // The transaction rolls back: no half list is left behind.
-        result.status = out.status;
-        result.cancelled = out.stopped;
-        return result;
-    }
-    result.status = tx.commit();
-    if (result.status.ok()) result.added = out.copied;
+    if (progress) progress(100);
+    result.added = pass.added();
     return result;
 }
 

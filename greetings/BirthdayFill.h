@@ -1,6 +1,8 @@
 #pragma once
-#include "Database.h"
+#include "BulkCopy.h"
+#include <QDeadlineTimer>
 #include <functional>
+#include <optional>
 
 // The four fills behind the birthday and anniversary lists. Each is one pass over PARISHN in
 // record order that copies the matching parishioners into the rows of one run of BIRTDAYS, in
@@ -14,6 +16,21 @@ enum class Kind {
     TodaysAnniversaries,   // anniversary today, active and inactive alike
 };
 
+// One fill, done a slice at a time between the events of a progress window. "Today" is
+// Clock::today() when the pass is made. Dropped before it has finished, it leaves no rows.
+class Pass {
+public:
+    Pass(Database& db, Kind kind, qint64 run);
+    // The first step opens the transaction; the one that finishes the pass commits it.
+    Status step(const QDeadlineTimer& deadline, bool* finished, double* progress);
+    qint64 added() const { return m_copy.copied(); }
+
+private:
+    Database& m_db;
+    BulkCopy m_copy;
+    std::optional<Transaction> m_tx;
+};
+
 // Hears the percentage of the pass done; returning false cancels the fill.
 using Progress = std::function<bool(int percent)>;
 
@@ -23,7 +40,7 @@ struct Result {
     bool cancelled = false;
 };
 
-// "Today" is Clock::today().
+// The whole fill at once, for the command line and for work without a window.
 Result fill(Database& db, Kind kind, qint64 run, const Progress& progress = {});
 
 }  // namespace BirthdayFill
