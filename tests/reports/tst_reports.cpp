@@ -14,6 +14,8 @@
 #include "reports/Scrivel.h"
 #include <QApplication>
 #include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -615,6 +617,43 @@ private slots:
         QVERIFY(Procedures::start(QStringLiteral("PrintMaleParishioners"), {{Arg::wait(), true}}));
         QVERIFY(sortShown);
         QVERIFY(!progressShown);
+    }
+
+    void cancelWhileReadingPrintsNothing() {
+        {
+            Transaction tx(db());
+            for (int i = 1; i <= 20000; ++i) {
+                Record p = parishioner(i, QStringLiteral("S%1").arg(i), QStringLiteral("F"));
+                QVERIFY(db().insert(p).ok());
+            }
+            QVERIFY(tx.commit().ok());
+        }
+        int percentAtCancel = -1;
+        bool previewShown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                QTest::keyClick(w, Qt::Key_Return);  // sort by surname, then the printer
+                return;
+            }
+            for (QWidget* t : QApplication::topLevelWidgets()) {
+                if (!t->isVisible()) continue;
+                if (t->windowTitle().startsWith(QStringLiteral("Print Preview"))) { previewShown = true; t->close(); }
+                if (t->windowTitle() == QStringLiteral("Report Parishn") && percentAtCancel < 0) {
+                    auto* bar = t->findChild<QProgressBar*>();
+                    auto* cancel = t->findChild<QPushButton*>();
+                    if (!bar || !cancel) continue;
+                    percentAtCancel = bar->value();
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+            }
+        });
+        poll.start();
+        QVERIFY(Procedures::start(QStringLiteral("PrintParishionerListing"), {{Arg::wait(), true}}));
+        poll.stop();
+        QVERIFY(percentAtCancel >= 0 && percentAtCancel < 100);
+        QVERIFY(!previewShown);
     }
 
     void placeholderSaysItPrintsNothing() {
