@@ -13,6 +13,7 @@ ReportProgress::ReportProgress(const QString& tableName, const QString& userText
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
+    m_bar->setValue(0);
     m_text = new QLabel(userText, this);
     m_text->setAlignment(Qt::AlignCenter);
     m_percent = new QLabel(QStringLiteral("0%"), this);

@@ -622,7 +622,7 @@ private slots:
     void cancelWhileReadingPrintsNothing() {
         {
             Transaction tx(db());
-            for (int i = 1; i <= 20000; ++i) {
+            for (int i = 1; i <= 40000; ++i) {
                 Record p = parishioner(i, QStringLiteral("S%1").arg(i), QStringLiteral("F"));
                 QVERIFY(db().insert(p).ok());
             }
@@ -649,9 +649,11 @@ private slots:
                 }
             }
         });
+        MessageRecorder messages;
         poll.start();
         QVERIFY(Procedures::start(QStringLiteral("PrintParishionerListing"), {{Arg::wait(), true}}));
         poll.stop();
+        QVERIFY(messages.shown().isEmpty());
         QVERIFY(percentAtCancel >= 0 && percentAtCancel < 100);
         QVERIFY(!previewShown);
     }
