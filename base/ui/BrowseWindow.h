@@ -1,0 +1,177 @@
+#pragma once
+#include "BaseExport.h"
+#include "BrowseDefinition.h"
+#include "BrowseList.h"
+#include "Globals.h"
+#include "Procedures.h"
+#include <QKeySequence>
+#include <QWidget>
+#include <functional>
+
+class QEventLoop;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QVBoxLayout;
+class WindowKeeper;
+
+// A browse window: sort tabs over a list of one table, the highlighted record's details, a
+// count line, buttons, hot keys and a right-click menu. A screen is a small subclass that
+// declares what is its own; the framework does the rest: reading the rows on screen, locators,
+// header-click sort (ascending, then descending on the second click; the tab's own order when a
+// tab is chosen again; forgotten on close), the insert/change/delete rules with the update form,
+// selection, CSV export, enable rules, row colours, window geometry in the INI file, the focus
+// highlight and naming the procedure to the error manager.
+//
+// How a screen declares itself (see registers/Wards.cpp for a small one, registers/
+// ActiveParishioners.cpp for a large one):
+//
+//   BrowseDefinition Wards::definition() {            // data only: also used by export-csv
+//       BrowseDefinition d;
+//       d.procedure = "Wards"; d.title = "Wards"; d.listName = "Browsing the Wards file";
+//       d.table = TableId::WARDS;
+//       d.tabs = {{"&By Number", {}, WAR::KEYNUMBER, Cond(), LocatorKind::Step},
+//                 {"&By Description", {}, WAR::KEYDESCRIPTION, Cond(), LocatorKind::Incremental}};
+//       d.columns = {{WAR::NUMBER, "Ward #", "@n3"}, {WAR::DESCRIPTION, "Description", "@s25"}};
+//       // d.csv = {"\\Wards.CSV", {WAR::NUMBER, WAR::DESCRIPTION}};  // offers "Export to CSV"
+//       return d;
+//   }
+//   Wards::Wards(QWidget* parent) : BrowseWindow(definition(), parent) {
+//       setUpdateForm([](Request rq, Record& r, QWidget* p) { return UpdateWards(rq, r, p).run(); });
+//       addDetail("Description:", WAR::DESCRIPTION);               // below the list
+//       addStandardButton(BrowseAction::Insert);                     // tips default to the usual ones
+//       addStandardButton(BrowseAction::Change);
+//       addStandardButton(BrowseAction::Delete);
+//       addProcedureButton("Help", {"Help on this window"}, "HelpWards");  // disabled until registered
+//       addStandardButton(BrowseAction::Close);
+//       addKey(Qt::Key_F6, [this] { toggleFlag(PAR::Tag, "*"); });   // or addFlagKey(...)
+//       setRowColours([](const Record& r) { return RowColours{...}; });
+//   }
+//   VESPERON_PROCEDURE(Wards, [](const Procedures::Args&) { Procedures::show(new Wards); })
+//
+// Hooks a screen may override: primeRecord() (a new record before its form opens),
+// currentChanged() (the highlight moved), tabChanged().
+//
+// Keys: Up/Down/PageUp/PageDown/Home/End move; typing works the tab's locator; Enter or a double
+// click changes the record (selects it in select mode); Insert and Delete insert and delete.
+enum class BrowseAction { Insert, Change, Delete, Select, Export, Close };
+
+class BASE_EXPORT BrowseWindow : public QWidget {
+    Q_OBJECT
+public:
+    using FormRunner = std::function<Response(Request request, Record& record, QWidget* parent)>;
+
+    explicit BrowseWindow(const BrowseDefinition& definition, QWidget* parent = nullptr);
+    ~BrowseWindow() override;
+
+    // ---- declared by the screen, in its constructor ----
+    void setUpdateForm(FormRunner form);
+    QLineEdit* addDetail(const QString& prompt, const FieldRef& field, const QString& picture = QString());
+    QLineEdit* addDetailValue(const QString& prompt, int width, std::function<QString()> value);
+    void setDetailColumns(int pairsPerRow);
+    QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted once, when opened
+    QLabel* addNote(const QStringList& lines);
+    QPushButton* addButton(const QString& caption, const QStringList& tip, std::function<void()> action,
+                           std::function<bool()> enabled = {});
+    // Starts a procedure by name; disabled while that procedure is not registered.
+    QPushButton* addProcedureButton(const QString& caption, const QStringList& tip, const QString& procedure,
+                                    std::function<Procedures::Args()> args = {}, std::function<bool()> enabled = {});
+    QPushButton* addStandardButton(BrowseAction action, const QStringList& tip = {}, const QString& caption = {});
+    void setButtonColumns(int columns);
+    void addKey(const QKeySequence& key, std::function<void()> action);
+    void addFlagKey(const QKeySequence& key, const TextField& flag, const QString& mark);
+    void addContextAction(const QString& caption, std::function<void()> action, std::function<bool()> enabled = {});
+    void setRowColours(std::function<RowColours(const Record&)> rule);
+
+    // ---- at run time ----
+    const BrowseDefinition& definition() const { return m_def; }
+    BrowseList* list() const { return m_list; }
+    const Record* current() const { return m_list->current(); }
+    bool hasRecord() const { return m_list->current() != nullptr; }
+    int currentTab() const { return m_tab; }
+    void selectTab(int index);          // also restores the tab's own order after a header sort
+    void sortByColumn(int column);      // what a header click does
+    BrowseView currentView() const;     // the view the list shows: tab, filter, order
+    QString locatorText() const { return m_locator; }
+    QLabel* countLine() const { return m_countLine; }
+    QPushButton* button(const QString& caption) const;
+    void refresh();
+    void refreshEnabled();
+
+    void insertRecord();
+    void changeRecord();
+    void deleteRecord();
+    void selectRecord();
+    void exportCsv();
+    void toggleFlag(const TextField& flag, const QString& mark);   // fetched, flipped, written, shown
+
+    // Modal use ("runs"): the caller waits. In select mode "&Select", Enter or a double click
+    // returns the highlighted record with Response::Completed; closing returns Cancelled.
+    void setSelectMode(bool on);
+    bool selectMode() const { return m_selectMode; }
+    Response runModal();
+    Response runSelect(Record* chosen);
+    const std::optional<Record>& selected() const { return m_selected; }
+    void closeWindow();
+
+protected:
+    virtual void primeRecord(Record& record);   // a new record: cleared; override to fill in
+    virtual void currentChanged() {}
+    virtual void tabChanged() {}
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    struct Button {
+        QPushButton* button;
+        std::function<bool()> enabled;
+    };
+    struct Detail {
+        QLineEdit* edit;
+        std::optional<FieldRef> field;
+        QString picture;
+        std::function<QString()> value;
+    };
+    struct ContextAction {
+        QString caption;
+        std::function<void()> action;
+        std::function<bool()> enabled;
+    };
+    QLineEdit* detailEdit(const QString& prompt, int width);
+    void open();
+    void onCurrentChanged();
+    void onTyped(const QString& text, int key);
+    void onActivated();
+    void showContextMenu(const QPoint& pos);
+    std::optional<FieldRef> locatorField() const;
+    Database* database();
+
+    BrowseDefinition m_def;
+    WindowKeeper* m_keeper;
+    QTabBar* m_tabs;
+    BrowseList* m_list;
+    QLabel* m_locatorLine;
+    QLabel* m_countLine = nullptr;
+    QVBoxLayout* m_notes;
+    QGridLayout* m_details;
+    QGridLayout* m_buttons;
+    int m_detailColumns = 2;
+    int m_buttonColumns = 6;
+    std::vector<Detail> m_detailFields;
+    std::vector<Button> m_buttonList;
+    std::vector<ContextAction> m_contextActions;
+    FormRunner m_form;
+    Cond m_countFilter;
+    QString m_countSuffix;
+    int m_tab = 0;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+    QString m_locator;
+    bool m_opened = false;
+    bool m_selectMode = false;
+    std::optional<Record> m_selected;
+    Response m_response = Response::None;
+    QEventLoop* m_loop = nullptr;
+};

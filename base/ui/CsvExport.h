@@ -1,0 +1,44 @@
+#pragma once
+#include "BaseExport.h"
+#include "BrowseDefinition.h"
+#include <QFile>
+#include <optional>
+
+// Writes a browse's view to a CSV file, a batch at a time; the export window and
+// "vesperon-cli export-csv" both drive it.
+//
+// The first line holds the field names, each in double quotes, separated by commas. Each record
+// follows as one line ending in CR LF: text in double quotes at its full declared width (a
+// 20-character surname always fills 20 characters), a date in double quotes as yyyy/mm/dd (""
+// when there is none), a number plain and unquoted, a memo cut or padded to 255 characters. A
+// double quote inside a value is written twice, so that the file stays valid CSV and no column
+// shifts. Files are written in UTF-8.
+class BASE_EXPORT CsvExport {
+public:
+    static constexpr int kMemoWidth = 255;
+
+    CsvExport(const BrowseView& view, const CsvLayout& layout);
+    ~CsvExport();
+
+    // Creates (or empties) the file and writes the header line. Failures carry the message the
+    // user sees: "Error Creating ", "Error Opening " or "Error Adding Header to ", the file name
+    // and the system's reason.
+    Status start(const QString& fileName);
+    // Writes up to max more records; *finished once the view has no more.
+    Status writeBatch(int max, bool* finished);
+    void close();
+    qint64 written() const { return m_written; }
+    bool isOpen() const { return m_file.isOpen(); }
+
+    QByteArray headerLine() const;
+    QByteArray line(const Record& r) const;
+
+private:
+    Status fileError(const char* prefix) const;
+
+    BrowseView m_view;
+    CsvLayout m_layout;
+    QFile m_file;
+    std::optional<Record> m_last;
+    qint64 m_written = 0;
+};

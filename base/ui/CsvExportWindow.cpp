@@ -1,0 +1,104 @@
+#include "CsvExportWindow.h"
+#include "Messages.h"
+#include "WindowKeeper.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("Export Browse to CSV File");
+}
+
+CsvExportWindow::CsvExportWindow(const BrowseView& view, const CsvLayout& layout, QWidget* parent)
+    : QDialog(parent), m_writer(view, layout), m_text(new QLabel(this)), m_bar(new QProgressBar(this)), m_fileName(new QLineEdit(this)),
+      m_export(new QPushButton(QStringLiteral("Export"), this)), m_exit(new QPushButton(QStringLiteral("Exit"), this)), m_timer(new QTimer(this)) {
+    new WindowKeeper(this, QStringLiteral("ExportBrowseToCsv"));
+    setWindowTitle(kTitle);
+    setModal(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(m_text);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    lay->addWidget(m_bar);
+    auto* form = new QFormLayout;
+    // The folder part can be longer than the entry's hundred characters on this platform.
+    m_fileName->setMaxLength(255);
+    m_fileName->setMinimumWidth(m_fileName->fontMetrics().averageCharWidth() * 60);
+    m_fileName->setText(defaultFileName(layout));
+    form->addRow(QStringLiteral("CSV File Name:"), m_fileName);
+    lay->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_export);
+    buttons->addWidget(m_exit);
+    lay->addLayout(buttons);
+    m_export->setDefault(true);
+    m_timer->setSingleShot(true);
+    // The tick comes back as soon as the window has handled its events.
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &CsvExportWindow::tick);
+    connect(m_export, &QPushButton::clicked, this, &CsvExportWindow::startExport);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CsvExportWindow::~CsvExportWindow() { reset(); }
+
+QString CsvExportWindow::defaultFileName(const CsvLayout& layout) {
+    QString name = layout.defaultFileName;
+    while (name.startsWith(QLatin1Char('\\')) || name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    return QDir::toNativeSeparators(QDir::current().absoluteFilePath(name));
+}
+
+void CsvExportWindow::startExport() {
+    if (m_started) return;   // a second press does not start again
+    const QString file = m_fileName->text().trimmed();
+    if (file.isEmpty()) return;
+    m_started = true;
+    m_finished = false;
+    m_batches = 0;
+    const Status st = m_writer.start(file);
+    if (!st.ok()) {
+        Messages::error(kTitle, st.message());
+        return;   // stays started: the user leaves with Exit
+    }
+    m_text->setText(QStringLiteral("0 Records Exported"));
+    m_timer->start();
+}
+
+void CsvExportWindow::tick() {
+    m_timer->stop();
+    if (m_finished) {
+        accept();
+        return;
+    }
+    const Status st = m_writer.writeBatch(kBatch, &m_finished);
+    if (!st.ok()) {
+        Messages::error(kTitle, st.message());
+        return;   // the timer stays stopped
+    }
+    ++m_batches;
+    m_text->setText(QStringLiteral("%1 Records Exported").arg(m_writer.written()));
+    m_bar->setValue(int(m_batches % 100));
+    m_timer->start();
+}
+
+void CsvExportWindow::reset() {
+    m_timer->stop();
+    m_bar->setValue(0);
+    m_started = false;
+    m_finished = false;
+    m_batches = 0;
+    m_writer.close();
+}
+
+void CsvExportWindow::done(int r) {
+    reset();
+    QDialog::done(r);
+}

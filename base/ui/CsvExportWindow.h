@@ -1,0 +1,52 @@
+#pragma once
+#include "BaseExport.h"
+#include "CsvExport.h"
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// "Export Browse to CSV File": asks for the file name, then writes the browse's view 100
+// records per timer tick, so the window keeps answering and "Exit" stays usable; it closes
+// by itself on the tick after the last record. Lines already written stay when the user leaves
+// with "Exit". A file error stops the export with its message; the user then leaves with "Exit".
+class BASE_EXPORT CsvExportWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kBatch = 100;
+
+    CsvExportWindow(const BrowseView& view, const CsvLayout& layout, QWidget* parent = nullptr);
+    ~CsvExportWindow() override;
+    static QString defaultFileName(const CsvLayout& layout);   // the current folder + the browse's name
+
+    QLineEdit* fileNameEntry() const { return m_fileName; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* exitButton() const { return m_exit; }
+    QLabel* progressText() const { return m_text; }
+    QProgressBar* progressBar() const { return m_bar; }
+    bool running() const { return m_started && !m_finished; }
+    qint64 written() const { return m_writer.written(); }
+
+    void startExport();
+
+protected:
+    void done(int r) override;
+
+private:
+    void tick();
+    void reset();
+
+    CsvExport m_writer;
+    QLabel* m_text;
+    QProgressBar* m_bar;
+    QLineEdit* m_fileName;
+    QPushButton* m_export;
+    QPushButton* m_exit;
+    QTimer* m_timer;
+    bool m_started = false;
+    bool m_finished = false;
+    qint64 m_batches = 0;
+};
