@@ -29,7 +29,8 @@ Status CsvExport::start(const QString& fileName) {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fileError("Error Creating ");
     m_file.close();
     if (!m_file.open(QIODevice::ReadWrite)) return fileError("Error Opening ");
-    if (m_file.write(headerLine()) < 0) return fileError("Error Adding Header to ");
+    const QByteArray header = headerLine();
+    if (m_file.write(header) != header.size() || !m_file.flush()) return fileError("Error Adding Header to ");
     return Status();
 }
 

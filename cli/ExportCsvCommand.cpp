@@ -1,0 +1,57 @@
+#include "CliCommand.h"
+#include "Database.h"
+#include "registers/Corvane.h"
+#include "ui/BrowseRegistry.h"
+#include "ui/CsvExport.h"
+
+namespace {
+
+// The browses live in the records-and-forms library and join the registry when it loads;
+// naming the library here keeps the linker from leaving it out.
+void loadBrowses() { Corvane::context(); }
+
+int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    const QStringList& p = a.positional();
+    loadBrowses();
+    const QString usage = QStringLiteral("usage: vesperon-cli [--data DIR] export-csv PROCEDURE [--tab \"TAB\"] --out FILE");
+    if (p.size() != 2) {
+        err << usage << "\n";
+        return 2;
+    }
+    const std::optional<BrowseDefinition> def = BrowseRegistry::find(p[1]);
+    if (!def) {
+        err << "vesperon-cli: no browse \"" << p[1] << "\" exports to CSV; known: " << BrowseRegistry::names().join(QStringLiteral(", ")) << "\n";
+        return 2;
+    }
+    int tab = 0;
+    if (const auto name = a.option(QStringLiteral("--tab"))) {
+        tab = def->tabIndex(*name);
+        if (tab < 0) {
+            QStringList tabs;
+            for (const BrowseTab& t : def->tabs) tabs << BrowseDefinition::plainCaption(t.caption);
+            err << "vesperon-cli: " << def->procedure << " has no tab \"" << *name << "\"; tabs: " << tabs.join(QStringLiteral(", ")) << "\n";
+            return 2;
+        }
+    }
+    const auto file = a.option(QStringLiteral("--out"));
+    if (!file || file->isEmpty()) {
+        err << usage << "\n";
+        return 2;
+    }
+    if (!Cli::open(a, err)) return 1;
+    CsvExport csv(BrowseView::ofTab(def->table, def->tabs[size_t(tab)]), def->csv);
+    Status st = csv.start(*file);
+    bool finished = false;
+    while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
+    csv.close();
+    if (!st.ok()) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return 1;
+    }
+    out << csv.written() << " Records Exported to " << *file << "\n";
+    return 0;
+}
+
+}  // namespace
+
+VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] --out FILE   a browse's records as its \"Export to CSV\" writes them"), runExport)
