@@ -14,18 +14,24 @@ enum class LocatorKind {
     None,
     Step,          // each typed character jumps to the first record starting with it
     Incremental,   // typed characters add up ("smi" finds Smith); Backspace takes one back
+    Entry,         // an entry above the list; the text typed there positions the list on Tab
 };
 
 struct BrowseTab {
+    // A tab that lists the records in the order they were added, with no key (and no locator).
+    static KeyRef recordOrder(TableId table) { return KeyRef{table, -1}; }
     BrowseTab(const QString& caption_, const QStringList& tip_, const KeyRef& key_, const Cond& filter_ = Cond(),
-              LocatorKind locator_ = LocatorKind::None, std::optional<FieldRef> locatorField_ = std::nullopt)
-        : caption(caption_), tip(tip_), key(key_), filter(filter_), locator(locator_), locatorField(locatorField_) {}
+              LocatorKind locator_ = LocatorKind::None, std::optional<FieldRef> locatorField_ = std::nullopt,
+              const QString& locatorPrompt_ = QString())
+        : caption(caption_), tip(tip_), key(key_), filter(filter_), locator(locator_), locatorField(locatorField_),
+          locatorPrompt(locatorPrompt_) {}
     QString caption;                        // "&By Surname"
     QStringList tip;                        // lines of the tab's tip
-    KeyRef key;                             // the tab's order
+    KeyRef key;                             // the tab's order; recordOrder(): the table's own
     Cond filter;                            // empty: every record of the table
     LocatorKind locator = LocatorKind::None;
     std::optional<FieldRef> locatorField;   // default: the key's first component
+    QString locatorPrompt;                  // the prompt of an Entry locator
 };
 
 struct BrowseColumn {
@@ -38,6 +44,7 @@ struct BrowseColumn {
     Qt::Alignment alignment;                // default: numbers right, the rest left
     QColor text;                            // fixed colours of the column; invalid: the list's own
     QColor background;
+    QString mask;                           // shown for every row instead of the value (secrets)
 };
 
 struct BASE_EXPORT CsvLayout {

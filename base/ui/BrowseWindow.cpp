@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -47,7 +48,22 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     resize(900, 620);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_tabs);
-    lay->addWidget(m_list, 1);
+    auto* entryRow = new QHBoxLayout;
+    m_locatorPrompt = new QLabel(this);
+    m_locatorEntry = new QLineEdit(this);
+    m_locatorEntry->setObjectName(QStringLiteral("Locator"));
+    m_locatorPrompt->setBuddy(m_locatorEntry);
+    entryRow->addWidget(m_locatorPrompt);
+    entryRow->addWidget(m_locatorEntry, 1);
+    lay->addLayout(entryRow);
+    m_locatorPrompt->hide();
+    m_locatorEntry->hide();
+    connect(m_locatorEntry, &QLineEdit::editingFinished, this, &BrowseWindow::locateEntered);
+    auto* middle = new QHBoxLayout;
+    m_side = new QVBoxLayout;
+    middle->addWidget(m_list, 3);
+    middle->addLayout(m_side, 2);
+    lay->addLayout(middle, 1);
     auto* status = new QHBoxLayout;
     status->addWidget(m_locatorLine, 1);
     lay->addLayout(status);
@@ -123,6 +139,20 @@ QLineEdit* BrowseWindow::addDetailValue(const QString& prompt, int width, std::f
     QLineEdit* e = detailEdit(prompt, width);
     m_detailFields.push_back({e, std::nullopt, QString(), std::move(value)});
     return e;
+}
+
+QPlainTextEdit* BrowseWindow::addMemoDetail(const QString& prompt, const MemoField& field) {
+    auto* edit = new QPlainTextEdit(this);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);   // shown, not entered
+    if (!prompt.isEmpty()) {
+        auto* label = new QLabel(prompt, this);
+        label->setBuddy(edit);
+        m_side->addWidget(label);
+    }
+    m_side->addWidget(edit, 1);
+    m_memoDetails.emplace_back(edit, field);
+    return edit;
 }
 
 void BrowseWindow::setDetailColumns(int pairsPerRow) { m_detailColumns = std::max(1, pairsPerRow); }
@@ -257,6 +287,18 @@ void BrowseWindow::selectTab(int index) {
     m_list->setSortIndicator(-1, false);
     m_list->setView(BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]));
     m_locatorLine->hide();
+    const BrowseTab& tab = m_def.tabs[size_t(index)];
+    const bool entry = tab.locator == LocatorKind::Entry;
+    m_locatorEntry->clear();
+    m_locatorEntry->setVisible(entry);
+    m_locatorPrompt->setVisible(entry && !tab.locatorPrompt.isEmpty());
+    m_locatorPrompt->setText(tab.locatorPrompt);
+    if (entry) {
+        if (const std::optional<FieldRef> f = locatorField()) {
+            const FieldDef& fd = f->def();
+            m_locatorEntry->setMaxLength(fd.type == FieldType::Text ? fd.width : 18);
+        }
+    }
     tabChanged();
     refreshEnabled();
 }
@@ -290,6 +332,7 @@ void BrowseWindow::refreshEnabled() {
 
 void BrowseWindow::onCurrentChanged() {
     const Record* r = current();
+    for (const auto& [edit, field] : m_memoDetails) edit->setPlainText(r ? r->value(field.index).toString() : QString());
     for (const Detail& d : m_detailFields) {
         if (d.value) d.edit->setText(d.value());
         else d.edit->setText(r ? FieldDisplay::format(*r, d.field->index, d.picture).trimmed() : QString());
@@ -309,14 +352,57 @@ std::optional<FieldRef> BrowseWindow::locatorField() const {
     // After a header click the locator works on the column the list is sorted by.
     if (m_sortColumn >= 0) return m_def.columns[size_t(m_sortColumn)].field;
     if (t.locatorField && m_list->view().hasOrderField(*t.locatorField)) return t.locatorField;
+    if (t.key.index < 0) return std::nullopt;
     const KeyDef& k = t.key.def();
     if (k.parts.empty()) return std::nullopt;
     return FieldRef{m_def.table, k.parts.front().field};
 }
 
+void BrowseWindow::locateEntered() {
+    const std::optional<FieldRef> field = locatorField();
+    if (!field || m_locatorEntry->isHidden()) return;
+    const FieldDef& f = field->def();
+    const QString text = m_locatorEntry->text();
+    if (text.trimmed().isEmpty()) {
+        m_list->first();
+        return;
+    }
+    QVariant value = text;
+    if (f.type == FieldType::Date) {
+        value = typedDate(text.trimmed()).value_or(Date()).serial();
+    } else if (f.type != FieldType::Text && f.type != FieldType::Memo) {
+        value = text.trimmed().toLongLong();
+    }
+    m_list->locate({value});
+}
+
+// Digits typed on a date order, read as the start of yyyymmdd: "2024" finds the first date in
+// 2024 or later, "20241" the first in October 2024 or later. Nothing when they cannot start a date.
+std::optional<Date> BrowseWindow::typedDate(const QString& digits) {
+    QString d = digits;
+    d.remove(QLatin1Char('/'));
+    if (d.size() > 8) return std::nullopt;
+    for (QChar c : d)
+        if (!c.isDigit()) return std::nullopt;
+    d = d.leftJustified(8, QLatin1Char('0'));
+    const int year = d.left(4).toInt();
+    const int month = std::max(1, d.mid(4, 2).toInt());
+    const int day = std::max(1, d.mid(6, 2).toInt());
+    const Date date = Date::fromYmd(year, month, day);
+    if (date.isNull()) return std::nullopt;
+    return date;
+}
+
 void BrowseWindow::onTyped(const QString& text, int key) {
     const std::optional<FieldRef> field = locatorField();
     if (!field) return;
+    if (m_def.tabs[size_t(m_tab)].locator == LocatorKind::Entry) {
+        // Typing on the list starts the entry.
+        if (key == Qt::Key_Backspace) return;
+        m_locatorEntry->setFocus();
+        m_locatorEntry->insert(text);
+        return;
+    }
     const FieldDef& f = field->def();
     const bool numeric = f.type != FieldType::Text && f.type != FieldType::Memo;
     const LocatorKind kind = m_def.tabs[size_t(m_tab)].locator;
@@ -334,7 +420,14 @@ void BrowseWindow::onTyped(const QString& text, int key) {
         m_locator += text;
     }
     if (m_locator.isEmpty()) m_list->first();
-    else m_list->locate({numeric ? QVariant(m_locator.toLongLong()) : QVariant(m_locator)});
+    else if (f.type == FieldType::Date) {
+        const std::optional<Date> d = typedDate(m_locator);
+        if (!d) {
+            m_locator.chop(text.size());
+            return;
+        }
+        m_list->locate({d->serial()});
+    } else m_list->locate({numeric ? QVariant(m_locator.toLongLong()) : QVariant(m_locator)});
     m_locatorLine->setText(m_locator.isEmpty() ? QString() : QStringLiteral("Locate: %1").arg(m_locator));
     m_locatorLine->setVisible(!m_locator.isEmpty());
 }

@@ -13,6 +13,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QPlainTextEdit;
 class QTabBar;
 class QVBoxLayout;
 class WindowKeeper;
@@ -70,6 +71,8 @@ public:
     void setUpdateForm(FormRunner form);
     QLineEdit* addDetail(const QString& prompt, const FieldRef& field, const QString& picture = QString());
     QLineEdit* addDetailValue(const QString& prompt, int width, std::function<QString()> value);
+    // A memo of the highlighted record, shown read-only beside the list.
+    QPlainTextEdit* addMemoDetail(const QString& prompt, const MemoField& field);
     void setDetailColumns(int pairsPerRow);
     QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted once, when opened
     QLabel* addNote(const QStringList& lines);
@@ -95,6 +98,8 @@ public:
     void sortByColumn(int column);      // what a header click does
     BrowseView currentView() const;     // the view the list shows: tab, filter, order
     QString locatorText() const { return m_locator; }
+    QLineEdit* locatorEntry() const { return m_locatorEntry; }   // shown on tabs with an Entry locator
+    void locateEntered();                                          // what Tab in that entry does
     QLabel* countLine() const { return m_countLine; }
     QPushButton* button(const QString& caption) const;
     void refresh();
@@ -146,6 +151,7 @@ private:
     void onActivated();
     void showContextMenu(const QPoint& pos);
     std::optional<FieldRef> locatorField() const;
+    static std::optional<Date> typedDate(const QString& digits);
     Database* database();
 
     BrowseDefinition m_def;
@@ -153,6 +159,10 @@ private:
     QTabBar* m_tabs;
     BrowseList* m_list;
     QLabel* m_locatorLine;
+    QLabel* m_locatorPrompt;
+    QLineEdit* m_locatorEntry;
+    QVBoxLayout* m_side;
+    std::vector<std::pair<QPlainTextEdit*, FieldRef>> m_memoDetails;
     QLabel* m_countLine = nullptr;
     QVBoxLayout* m_notes;
     QGridLayout* m_details;

@@ -146,6 +146,19 @@ QLabel* UpdateForm::addHint(const QString& text) {
     return l;
 }
 
+QWidget* UpdateForm::addWidget(QWidget* widget) {
+    newRow(QString(), nullptr, true)->addWidget(widget, 1);
+    return widget;
+}
+
+Status UpdateForm::write(Database& db, Request how, Record& r) {
+    switch (how) {
+    case Request::Insert: return db.insert(r);
+    case Request::Delete: return db.remove(r);
+    default: return db.update(r);
+    }
+}
+
 QLabel* UpdateForm::addHeading(const QString& text) {
     QLabel* l = addHint(text);
     QFont f = l->font();
@@ -191,8 +204,8 @@ bool UpdateForm::acceptForm() {
     Database* db = database();
     if (!db) return false;
     if (m_request == Request::Delete) {
-        if (!Messages::askYesNo(windowTitle(), QStringLiteral("Are you sure you want to delete this record?"), Messages::No)) return false;
-        const Status st = db->remove(m_record);
+        if (!Messages::askYesNo(windowTitle(), m_deleteQuestion, Messages::No)) return false;
+        const Status st = write(*db, Request::Delete, m_record);
         if (!st.ok()) {
             BASE::context().errors().report(st);
             return false;
@@ -226,7 +239,7 @@ bool UpdateForm::acceptForm() {
 bool UpdateForm::save() {
     Database* db = database();
     if (!db) return false;
-    const Status st = m_saveAs == Request::Insert ? db->insert(m_record) : db->update(m_record);
+    const Status st = write(*db, m_saveAs, m_record);
     if (st.ok()) return true;
     ErrorManager& errors = BASE::context().errors();
     if (st.code() == Status::Conflict) {

@@ -68,6 +68,8 @@ public:
     E* addBeside(E* editor) { placeBeside(editor); return editor; }
     QLabel* addHint(const QString& text);
     QLabel* addHeading(const QString& text);
+    QWidget* addWidget(QWidget* widget);     // a screen's own part (a list), across the column
+    void setDeleteQuestion(const QString& question) { m_deleteQuestion = question; }   // "|" breaks lines
     void newColumn();
 
     // ---- at run time ----
@@ -88,6 +90,9 @@ protected:
     virtual void primeRecord(Record&) {}
     virtual void opened() {}
     virtual bool beforeSave(Record&) { return true; }
+    // Stores the record as asked (Insert, Change or Delete). A screen that keeps related records
+    // with it writes them here, in one transaction; one that stores nothing returns Ok.
+    virtual Status write(Database& db, Request how, Record& r);
 
 private:
     template <class E>
@@ -112,4 +117,5 @@ private:
     QPushButton* m_accept;
     QPushButton* m_cancel;
     QPushButton* m_help = nullptr;
+    QString m_deleteQuestion = QStringLiteral("Are you sure you want to delete this record?");
 };
