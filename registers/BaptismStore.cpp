@@ -1,0 +1,64 @@
+#include "BaptismStore.h"
+#include "Query.h"
+
+namespace BaptismStore {
+
+std::vector<Record> godparents(Database& db, qint64 number, Status* st) {
+    return Query(db, TableId::GPARENTS).where(Cond::eq(GPA::NUMBER, number)).orderBy(GPA::KEYNUMBER).fetch(st);
+}
+
+qint64 nextNumber(Database& db, Status* st) {
+    qint64 highest = 0;
+    for (const auto& [table, key, field] : {std::tuple{TableId::BAPTISM, BAP::KEYNUMBER, FieldRef(BAP::NUMBER)},
+                                            std::tuple{TableId::GPARENTS, GPA::KEYNUMBER, FieldRef(GPA::NUMBER)}}) {
+        Status s;
+        const auto last = Query(db, table).orderBy(key, true).limit(1).fetch(&s);
+        if (!s.ok()) {
+            if (st) *st = s;
+            return 0;
+        }
+        if (!last.empty()) highest = std::max(highest, last.front().value(field.index).toLongLong());
+    }
+    return highest + 1;
+}
+
+Status save(Database& db, Request how, Record& baptism, std::vector<Record>& list, const std::vector<Record>& removed) {
+    // Written on copies: after a failure nothing stored has changed, and neither have the
+    // caller's records, so Accept can simply be tried again.
+    Record b = baptism;
+    std::vector<Record> written = list;
+    Transaction tx(db);
+    if (!tx.status().ok()) return tx.status();
+    Status st = how == Request::Insert ? db.insert(b) : db.update(b);
+    if (!st.ok()) return st;
+    const qint64 number = b.get(BAP::NUMBER);
+    for (const Record& gone : removed) {
+        if (gone.rowId() == 0 || how == Request::Insert) continue;
+        if (!(st = db.remove(gone)).ok()) return st;
+    }
+    for (Record& g : written) {
+        // A baptism added back after another window deleted it brings its godparents back too.
+        if (how == Request::Insert) g.forgetStorage();
+        g.set(GPA::NUMBER, number);
+        st = g.rowId() == 0 ? db.insert(g) : db.update(g);
+        if (!st.ok()) return st;
+    }
+    if (!(st = tx.commit()).ok()) return st;
+    baptism = b;
+    list = std::move(written);
+    return Status();
+}
+
+Status remove(Database& db, const Record& baptism) {
+    Transaction tx(db);
+    if (!tx.status().ok()) return tx.status();
+    Status st;
+    const std::vector<Record> children = godparents(db, baptism.get(BAP::NUMBER), &st);
+    if (!st.ok()) return st;
+    for (const Record& g : children)
+        if (!(st = db.remove(g)).ok()) return st;
+    if (!(st = db.remove(baptism)).ok()) return st;
+    return tx.commit();
+}
+
+}  // namespace BaptismStore

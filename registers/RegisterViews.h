@@ -1,0 +1,15 @@
+#pragma once
+#include "Procedures.h"
+#include "ui/BrowseDefinition.h"
+
+// What the church-register browses share: the tag column, drawn in its own colours as the
+// parishioner lists draw theirs, and the mark F6 puts into it.
+namespace RegisterViews {
+BrowseColumn tagColumn(const TextField& tag);
+inline const QString kTagMark = QStringLiteral("*");
+// The register number a new record is offered: one past the highest in use (0 when the table
+// cannot be read, which the storage layer then numbers itself).
+qint64 nextNumber(const IntField& number);
+// Arguments for a report the caller waits for ("opens") rather than leaves running ("starts").
+Procedures::Args waitFor();
+}

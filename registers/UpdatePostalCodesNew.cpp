@@ -1,0 +1,19 @@
+#include "UpdatePostalCodesNew.h"
+#include "RegisterViews.h"
+#include <QPushButton>
+
+FormDefinition UpdatePostalCodesNew::definition() {
+    return {QStringLiteral("UpdatePostalCodesNew"), QStringLiteral("Form PSCodes"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
+            QStringLiteral("Record Will Be Changed"), QStringLiteral("HelpPostalodesx"), TableId::PSCODES};
+}
+
+UpdatePostalCodesNew::UpdatePostalCodesNew(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
+    addNumber(QStringLiteral("&Rec No:"), PSC::RECNO, QStringLiteral("@N_12"));
+    addText(QStringLiteral("&Town:"), PSC::TOWN);
+    addText(QStringLiteral("&Street Code:"), PSC::SCODE);
+    addText(QStringLiteral("&Business Code:"), PSC::BCODE);
+    addText(QStringLiteral("&Area:"), PSC::AREA);
+    acceptButton()->setText(QStringLiteral("&OK"));
+}
+
+void UpdatePostalCodesNew::primeRecord(Record& r) { r.set(PSC::RECNO, RegisterViews::nextNumber(PSC::RECNO)); }
