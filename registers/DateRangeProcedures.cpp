@@ -2,15 +2,9 @@
 #include "ui/DateRangeWindow.h"
 
 // The registers' by-date-range lists: one window each, all of one behaviour.
-VESPERON_PROCEDURE(GetBapDR, [](const Procedures::Args&) {
-    DateRangeWindow::start(QStringLiteral("GetBapDR"), QStringLiteral("PrintBaptismsByDateRange"));
-})
-VESPERON_PROCEDURE(GetConfDR, [](const Procedures::Args&) {
-    DateRangeWindow::start(QStringLiteral("GetConfDR"), QStringLiteral("PrintConfByDateRange"));
-})
-VESPERON_PROCEDURE(GetMarDR, [](const Procedures::Args&) {
-    DateRangeWindow::start(QStringLiteral("GetMarDR"), QStringLiteral("PrintMarriagesByDateRange"));
-})
+VESPERON_PROCEDURE(GetBapDR, [](const Procedures::Args&) { DateRangeWindow::run(QStringLiteral("GetBapDR"), QStringLiteral("PrintBaptismsByDateRange")); })
+VESPERON_PROCEDURE(GetConfDR, [](const Procedures::Args&) { DateRangeWindow::run(QStringLiteral("GetConfDR"), QStringLiteral("PrintConfByDateRange")); })
+VESPERON_PROCEDURE(GetMarDR, [](const Procedures::Args&) { DateRangeWindow::run(QStringLiteral("GetMarDR"), QStringLiteral("PrintMarriagesByDateRange")); })
 VESPERON_PROCEDURE(GetdateRangeForMarriages, [](const Procedures::Args&) {
-    DateRangeWindow::start(QStringLiteral("GetdateRangeForMarriages"), QStringLiteral("PrintMarriagesByDateRange"));
+    DateRangeWindow::run(QStringLiteral("GetdateRangeForMarriages"), QStringLiteral("PrintMarriagesByDateRange"));
 })

@@ -1,14 +1,11 @@
 #include "DateRangeWindow.h"
 #include "Base.h"
-#include "Clock.h"
+#include "CalendarDialog.h"
 #include "ErrorManager.h"
 #include "Globals.h"
-#include "IniManager.h"
 #include "Messages.h"
 #include "Picture.h"
 #include "Procedures.h"
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,9 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("Date Range Window");
-const QString kText = QStringLiteral("Enter a valid date range");
-
 const Picture& datePicture() {
     static const Picture p(QStringLiteral("@d10"));
     return p;
@@ -38,13 +32,16 @@ CheckText textOf(DateRangeWindow::Problem p) {
 }  // namespace
 
 DateRangeWindow::DateRangeWindow(const QString& procedure, const QString& report, QWidget* parent)
-    : QDialog(parent), m_procedure(procedure), m_report(report) {
-    BASE::context().errors().setProcedure(procedure);
-    setObjectName(procedure);
-    setWindowTitle(kTitle);
+    : DateRangeWindow(procedure, [report] {
+          if (!Procedures::start(report))
+              BASE::context().errors().reportText(QStringLiteral("The report %1 is not part of this installation.").arg(report));
+      }, parent) {}
 
+DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()> whenAccepted, QWidget* parent)
+    : SelectionWindow(procedure, parent), m_whenAccepted(std::move(whenAccepted)) {
+    setWindowTitle(QStringLiteral("Date Range Window"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(kText, this));
+    layout->addWidget(new QLabel(QStringLiteral("Enter a valid date range"), this));
     auto* grid = new QGridLayout;
     auto addDate = [&](int row, const QString& prompt, const QString& name) {
         auto* edit = new QLineEdit(this);
@@ -73,6 +70,7 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, const QString& report
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &DateRangeWindow::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DateRangeWindow::reject);
     layout->addWidget(buttons);
@@ -80,19 +78,14 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, const QString& report
     // A range entered earlier is never offered again.
     GLO.StartDate = Date();
     GLO.EndDate = Date();
-
-    BASE::context().ini().restoreWindow(m_procedure, this);
-    connect(qApp, &QApplication::focusChanged, this, &DateRangeWindow::focusMoved);
     m_start->setFocus();
 }
 
 DateRangeWindow::~DateRangeWindow() = default;
 
-DateRangeWindow* DateRangeWindow::start(const QString& procedure, const QString& report) {
-    auto* w = new DateRangeWindow(procedure, report);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    Procedures::show(w);
-    return w;
+void DateRangeWindow::run(const QString& procedure, const QString& report, QWidget* parent) {
+    DateRangeWindow w(procedure, report, parent);
+    w.exec();
 }
 
 DateRangeWindow::Problem DateRangeWindow::check(Date start, Date end) {
@@ -113,9 +106,7 @@ void DateRangeWindow::accept() {
     const Problem p = check(start, end);
     if (p != Problem::None) {
         const CheckText t = textOf(p);
-        ++m_ownDialogs;
         Messages::show(QString::fromLatin1(t.caption), QString::fromLatin1(t.text), Messages::Icon::Warning);
-        --m_ownDialogs;
         QLineEdit* offending = p == Problem::NoEnd ? m_end : m_start;
         offending->setFocus();
         offending->selectAll();
@@ -123,47 +114,13 @@ void DateRangeWindow::accept() {
     }
     GLO.StartDate = start;
     GLO.EndDate = end;
-    const QString report = m_report;
-    QDialog::accept();
-    if (!Procedures::start(report))
-        BASE::context().errors().reportText(QStringLiteral("The report %1 is not part of this installation.").arg(report));
-}
-
-void DateRangeWindow::done(int r) {
-    if (!m_saved) {
-        m_saved = true;
-        BASE::context().ini().saveWindow(m_procedure, this);
-    }
-    QDialog::done(r);
-}
-
-void DateRangeWindow::focusMoved(QWidget*, QWidget* to) {
-    // Switching windows passes the focus through "nobody" (to == nullptr), so what counts is
-    // where it was last seen; leaving the program altogether closes nothing.
-    if (m_ownDialogs > 0 || !isVisible() || !to) return;
-    const bool hasIt = to == this || isAncestorOf(to);
-    if (m_hadFocus && !hasIt) close();
-    m_hadFocus = hasIt;
+    // Closed first, so the report's windows do not find it still open.
+    const std::function<void()> then = m_whenAccepted;
+    SelectionWindow::accept();
+    if (then) then();
 }
 
 void DateRangeWindow::pickDate(QLineEdit* edit) {
-    QDialog picker(this);
-    picker.setWindowTitle(QStringLiteral("Select a Date"));
-    auto* cal = new QCalendarWidget(&picker);
-    const Date current = dateOf(edit);
-    cal->setSelectedDate((current.isNull() ? Clock::today() : current).toQDate());
-    auto* l = new QVBoxLayout(&picker);
-    l->addWidget(cal);
-    connect(cal, &QCalendarWidget::activated, &picker, [&](QDate d) {
-        edit->setText(datePicture().formatDate(Date::fromQDate(d)));
-        picker.accept();
-    });
-    connect(cal, &QCalendarWidget::clicked, &picker, [&](QDate d) {
-        edit->setText(datePicture().formatDate(Date::fromQDate(d)));
-        picker.accept();
-    });
-    ++m_ownDialogs;
-    picker.exec();
-    --m_ownDialogs;
+    if (const std::optional<Date> d = CalendarDialog::pick(dateOf(edit), this)) edit->setText(datePicture().formatDate(*d));
     edit->setFocus();
 }

@@ -1,28 +1,30 @@
 #pragma once
 #include "BaseExport.h"
 #include "Date.h"
-#include <QDialog>
+#include "SelectionWindow.h"
+#include <functional>
 
 class QLineEdit;
-class QPushButton;
 
-// The one window that asks for a date range before a by-date-range list is printed. It opens
-// with both dates empty, checks the range on Accept (start, end, order) and, when it is good,
-// hands it to the report through GLO.StartDate / GLO.EndDate, closes and starts the report.
-// Like every small selection window it closes when another window takes the focus.
-class BASE_EXPORT DateRangeWindow : public QDialog {
+// The one window that asks for a date range ("Date Range Window"). It opens with both dates
+// empty, checks the range on Accept (a start, an end, not before the start; the same day is a
+// range) and, when it is good, hands it on through GLO.StartDate / GLO.EndDate, closes and then
+// starts the report (or does what its caller asked). Like every small selection window it
+// closes when another window takes the focus.
+class BASE_EXPORT DateRangeWindow : public SelectionWindow {
     Q_OBJECT
 public:
     // procedure: the window's own name (settings, error messages); report: started on a good range.
     DateRangeWindow(const QString& procedure, const QString& report, QWidget* parent = nullptr);
+    DateRangeWindow(const QString& procedure, std::function<void()> whenAccepted, QWidget* parent = nullptr);
     ~DateRangeWindow() override;
 
-    // Makes the window and shows it beside the others; returns it for callers that watch it.
-    static DateRangeWindow* start(const QString& procedure, const QString& report);
+    // Runs the window; the caller waits until it is closed.
+    static void run(const QString& procedure, const QString& report, QWidget* parent = nullptr);
 
-    const QString& procedure() const { return m_procedure; }
     QLineEdit* startEdit() const { return m_start; }
     QLineEdit* endEdit() const { return m_end; }
+    void pickDate(QLineEdit* edit);   // what a "..." button does
 
     // The checks in the order Accept makes them: the first failing one, or none.
     enum class Problem { None, NoStart, NoEnd, EndBeforeStart };
@@ -31,19 +33,10 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void done(int r) override;
-
 private:
-    void focusMoved(QWidget*, QWidget* to);
     Date dateOf(QLineEdit* edit) const;
-    void pickDate(QLineEdit* edit);
 
-    QString m_procedure;
-    QString m_report;
+    std::function<void()> m_whenAccepted;
     QLineEdit* m_start = nullptr;
     QLineEdit* m_end = nullptr;
-    int m_ownDialogs = 0;   // our own message or calendar is up: the focus has not really left
-    bool m_saved = false;
-    bool m_hadFocus = false;
 };
