@@ -59,11 +59,11 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     m_locatorPrompt->hide();
     m_locatorEntry->hide();
     connect(m_locatorEntry, &QLineEdit::editingFinished, this, &BrowseWindow::locateEntered);
-    auto* middle = new QHBoxLayout;
+    m_middle = new QHBoxLayout;
     m_side = new QVBoxLayout;
-    middle->addWidget(m_list, 3);
-    middle->addLayout(m_side, 2);
-    lay->addLayout(middle, 1);
+    m_middle->addWidget(m_list, 1);
+    m_middle->addLayout(m_side, 0);   // takes room once a memo is shown there
+    lay->addLayout(m_middle, 1);
     auto* status = new QHBoxLayout;
     status->addWidget(m_locatorLine, 1);
     lay->addLayout(status);
@@ -151,6 +151,8 @@ QPlainTextEdit* BrowseWindow::addMemoDetail(const QString& prompt, const MemoFie
         m_side->addWidget(label);
     }
     m_side->addWidget(edit, 1);
+    m_middle->setStretch(0, 3);
+    m_middle->setStretch(1, 2);
     m_memoDetails.emplace_back(edit, field);
     return edit;
 }

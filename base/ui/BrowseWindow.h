@@ -10,6 +10,7 @@
 
 class QEventLoop;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -161,6 +162,7 @@ private:
     QLabel* m_locatorLine;
     QLabel* m_locatorPrompt;
     QLineEdit* m_locatorEntry;
+    QHBoxLayout* m_middle;
     QVBoxLayout* m_side;
     std::vector<std::pair<QPlainTextEdit*, FieldRef>> m_memoDetails;
     QLabel* m_countLine = nullptr;
