@@ -4,6 +4,7 @@
 #include "ErrorManager.h"
 #include "UpdateGParents.h"
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -56,6 +57,7 @@ UpdBaptism::UpdBaptism(Request request, Record& record, QWidget* parent) : Updat
     connect(m_delete, &QPushButton::clicked, this, &UpdBaptism::deleteGodparent);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { changeGodparent(); });
     connect(m_list, &QTableWidget::currentCellChanged, this, [this] { enableGodparentButtons(); });
+    m_list->installEventFilter(this);
 
     addMemo(QStringLiteral("Memo:"), BAP::MEMO);
     addNumber(QStringLiteral("&Rec Number:"), BAP::NUMBER, QStringLiteral("@n012"));
@@ -124,6 +126,21 @@ void UpdBaptism::deleteGodparent() {
     m_removed.push_back(g);
     m_godparents.erase(m_godparents.begin() + row);
     showGodparents(std::min(row, int(m_godparents.size()) - 1));
+}
+
+// On the godparent list the keys work as on any list: Enter changes, Insert adds, Delete
+// deletes; Enter does not accept the whole form from there.
+bool UpdBaptism::eventFilter(QObject* o, QEvent* e) {
+    if (o == m_list && e->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: changeGodparent(); return true;
+        case Qt::Key_Insert: insertGodparent(); return true;
+        case Qt::Key_Delete: deleteGodparent(); return true;
+        default: break;
+        }
+    }
+    return UpdateForm::eventFilter(o, e);
 }
 
 Status UpdBaptism::write(Database& db, Request how, Record& r) {

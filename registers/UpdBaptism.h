@@ -25,6 +25,7 @@ protected:
     void primeRecord(Record& r) override;
     void opened() override;
     Status write(Database& db, Request how, Record& r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void showGodparents(int current);

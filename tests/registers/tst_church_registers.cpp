@@ -36,6 +36,8 @@ private slots:
     void deletingABaptismDeletesItsGodparents();
     void failedSaveKeepsEverythingAsItWas();
     void viewModeLocksTheGodparents();
+    void godparentKeys();
+    void locateByTypedDate();
     void tagging_data();
     void tagging();
     void tagSurvivesReopening();
@@ -257,6 +259,57 @@ void TestChurchRegisters::viewModeLocksTheGodparents() {
         QVERIFY(entry(f, BAP::Surname)->isReadOnly());
         QVERIFY(!f.helpButton()->isEnabled());
     });
+}
+
+void TestChurchRegisters::godparentKeys() {
+    TestData data;
+    Database& db = data.db();
+    Record b = baptism(db, QStringLiteral("Keys"));
+    std::vector<Record> list{godparent(QStringLiteral("First"), QString()), godparent(QStringLiteral("Second"), QString())};
+    QVERIFY(BaptismStore::save(db, Request::Change, b, list, {}).ok());
+    MessageRecorder messages;
+    UpdBaptism f(Request::Change, b);
+    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
+        QTableWidget* l = f.godparentList();
+        l->setFocus();
+        l->setCurrentCell(1, 0);
+        Gui::whenShown<UpdateGParents>([](UpdateGParents* g) {
+            QCOMPARE(g->windowTitle(), QStringLiteral("Record Will Be Changed"));
+            type(*g, GPA::RELATIONSHIP, QStringLiteral("Cousin"));
+            QTest::mouseClick(g->acceptButton(), Qt::LeftButton);
+        });
+        QTest::keyClick(l, Qt::Key_Return);   // changes the godparent, not the baptism
+        QVERIFY(f.isVisible());
+        QCOMPARE(l->item(1, 2)->text(), QStringLiteral("Cousin"));
+        l->setCurrentCell(0, 0);
+        Gui::whenShown<UpdateGParents>([](UpdateGParents* g) { QTest::mouseClick(g->acceptButton(), Qt::LeftButton); });
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(l->rowCount(), 1);
+        QCOMPARE(godparentsOf(db, b.get(BAP::NUMBER)).size(), 2);   // nothing stored before Accept
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
+    });
+    QCOMPARE(resp, Response::Completed);
+    Status st;
+    const std::vector<Record> stored = BaptismStore::godparents(db, b.get(BAP::NUMBER), &st);
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(stored.front().get(GPA::SURNAME), QStringLiteral("Second"));
+    QCOMPARE(stored.front().get(GPA::RELATIONSHIP), QStringLiteral("Cousin"));
+}
+
+void TestChurchRegisters::locateByTypedDate() {
+    TestData data;
+    for (int year : {2021, 2023, 2023, 2025}) baptism(data.db(), QStringLiteral("Y%1").arg(year), Date::fromYmd(year, 6, 1));
+    Baptism w;
+    QVERIFY(Gui::showActive(&w));
+    QTableView* list = w.list()->table();
+    list->setFocus();
+    QTest::keyClicks(list, QStringLiteral("2022"));
+    QCOMPARE(w.current()->get(BAP::Date), Date::fromYmd(2023, 6, 1));
+    QTest::keyClicks(list, QStringLiteral("07"));   // 2022/07: still the first of 2023
+    QCOMPARE(w.current()->get(BAP::Date), Date::fromYmd(2023, 6, 1));
+    w.selectTab(0);
+    QTest::keyClicks(list, QStringLiteral("2024"));
+    QCOMPARE(w.current()->get(BAP::Date), Date::fromYmd(2025, 6, 1));
 }
 
 void TestChurchRegisters::tagging_data() {
