@@ -164,6 +164,15 @@ qint64 Query::count(Status* st) {
 }
 
 Status Query::forEach(const std::function<bool(const Record&)>& fn) {
+    Record r(m_table.id);
+    return forEachRow([&](sqlite3_stmt* s) {
+        Database::readRow(s, r);
+        r.setRunId(m_runId);
+        return fn(r);
+    });
+}
+
+Status Query::forEachRow(const std::function<bool(sqlite3_stmt*)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
@@ -173,12 +182,9 @@ Status Query::forEach(const std::function<bool(const Record&)>& fn) {
     sqlite3_stmt* s = m_db.prepare(sql, &st);
     if (!s) return st;
     for (int i = 0; i < binds.size(); ++i) Database::bindValue(s, i + 1, binds[i]);
-    Record r(m_table.id);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        Database::readRow(s, r);
-        r.setRunId(m_runId);
-        if (!fn(r)) { rc = SQLITE_DONE; break; }
+        if (!fn(s)) { rc = SQLITE_DONE; break; }
     }
     if (rc != SQLITE_DONE) st = m_db.lastError(QStringLiteral("Reading %1").arg(m_table.name));
     sqlite3_reset(s);

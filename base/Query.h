@@ -67,6 +67,10 @@ public:
     std::vector<Record> fetch(Status* st = nullptr);
     // Calls fn for each record in order until it returns false.
     Status forEach(const std::function<bool(const Record&)>& fn);
+    // The same rows as the statement holds them, columns as Schema::columnList gives them (the
+    // fields in record order, then _RecId and _Version): for bulk readers such as the CSV export
+    // that would otherwise convert every value twice.
+    Status forEachRow(const std::function<bool(sqlite3_stmt*)>& fn);
     // Index (0-based) of r in the ordered, filtered list.
     qint64 positionOf(const Record& r, Status* st = nullptr);
 
