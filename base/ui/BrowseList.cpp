@@ -19,6 +19,15 @@ constexpr qint64 kCountAtOnce = 100000;
 constexpr qint64 kPositionAtOnce = 5000;
 constexpr int kRowsBeforeShown = 25;
 
+// A count reads a large table once: it keeps the worker's page cache small meanwhile, so that
+// the pages it passed do not stay in memory after it.
+qint64 scanWithSmallCache(Database& db, const std::function<qint64()>& scan, const Status& st) {
+    db.exec(QStringLiteral("PRAGMA cache_size=-2048"));
+    const qint64 n = scan();
+    db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    return st.ok() ? n : -1;
+}
+
 Record atOrAfter(const Record& r) {
     // Keys end with the record's identity in ascending order, so "after identity - 1" starts at r.
     Record probe = r;
@@ -50,7 +59,7 @@ public:
         const Record& r = m_rows[size_t(index.row())];
         const BrowseColumn& c = m_columns[size_t(index.column())];
         switch (role) {
-        case Qt::DisplayRole: return FieldDisplay::format(r, c.field.index, c.picture).trimmed();
+        case Qt::DisplayRole: return c.mask.isEmpty() ? FieldDisplay::format(r, c.field.index, c.picture).trimmed() : c.mask;
         case Qt::TextAlignmentRole: {
             Qt::Alignment a = c.alignment;
             if (!(a & Qt::AlignHorizontal_Mask)) a |= FieldDisplay::isNumeric(c.field.def()) ? Qt::AlignRight : Qt::AlignLeft;
@@ -387,13 +396,15 @@ void BrowseList::resizeEvent(QResizeEvent* e) {
     if (isVisible()) fill();
 }
 
-void BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done) {
+void BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total) {
     Status st;
     Database* db = Database::current(&st);
     if (!db) { BASE::context().errors().report(st); done(-1); return; }
-    Query all(*db, view.table);
-    if (view.run) all.run(view.run);
-    const qint64 total = all.count(&st);   // no filter: the smallest index answers
+    if (total < 0) {
+        Query all(*db, view.table);
+        if (view.run) all.run(view.run);
+        total = all.count(&st);   // no filter: the smallest index answers
+    }
     if (st.ok() && view.filter.isEmpty()) { done(total); return; }
     if (st.ok() && total <= kCountAtOnce) {
         const qint64 n = view.query(*db).count(&st);
@@ -413,8 +424,7 @@ void BrowseList::countView(QObject* context, const BrowseView& view, std::functi
         Status s;
         Database* d = Database::current(&s);
         if (!d) return -1;
-        const qint64 n = view.query(*d).count(&s);
-        return s.ok() ? n : -1;
+        return scanWithSmallCache(*d, [&] { return view.query(*d).count(&s); }, s);
     }));
 }
 
@@ -430,7 +440,7 @@ void BrowseList::recount() {
     syncBar();
     countView(this, m_view, [this, gen](qint64 n) {
         if (gen == m_generation) setCount(n);
-    });
+    }, m_total);
 }
 
 void BrowseList::setCount(qint64 n) {
@@ -471,8 +481,8 @@ void BrowseList::estimateTop() {
         Status s;
         Database* d = Database::current(&s);
         if (!d) return -1;
-        const qint64 p = unfiltered.query(*d).positionOf(first, &s);
-        if (!s.ok() || total <= 0) return -1;
+        const qint64 p = scanWithSmallCache(*d, [&] { return unfiltered.query(*d).positionOf(first, &s); }, s);
+        if (p < 0 || total <= 0) return -1;
         return qint64(double(p) * double(count) / double(total));
     }));
 }

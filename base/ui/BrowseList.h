@@ -52,7 +52,8 @@ public:
 
     // Counts a view's records and hands the number to done: at once for a table of modest size,
     // otherwise on a worker with its own connection (done then runs later, if context lives).
-    static void countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done);
+    // total: the table's records when already known, -1 otherwise.
+    static void countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total = -1);
 
 signals:
     void currentChanged();

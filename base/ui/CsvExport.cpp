@@ -1,16 +1,70 @@
 #include "CsvExport.h"
-#include "Picture.h"
+#include <cstring>
+#include <sqlite3.h>
 
 namespace {
-void appendQuoted(QByteArray& out, const QString& value, int width) {
+
+// Characters of UTF-8 text are its bytes that do not continue a character.
+qsizetype characters(const char* p, qsizetype n) {
+    qsizetype c = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if ((uchar(p[i]) & 0xC0) != 0x80) ++c;
+    return c;
+}
+
+// The bytes of the first max characters.
+qsizetype firstCharacters(const char* p, qsizetype n, qsizetype max) {
+    qsizetype c = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((uchar(p[i]) & 0xC0) != 0x80 && c++ == max) return i;
+    }
+    return n;
+}
+
+void appendQuoted(QByteArray& out, const char* p, qsizetype n, qsizetype width) {
+    const qsizetype chars = characters(p, n);
     out += '"';
-    QByteArray utf8 = value.toUtf8();
-    if (utf8.contains('"')) utf8.replace("\"", "\"\"");
-    out += utf8;
-    // Padding counts characters, not bytes.
-    if (width > value.size()) out.append(qsizetype(width - value.size()), ' ');
+    // A quote inside the value is written twice, so the file stays valid CSV.
+    while (const char* q = static_cast<const char*>(n > 0 ? std::memchr(p, '"', size_t(n)) : nullptr)) {
+        const qsizetype k = q - p + 1;
+        out.append(p, k);
+        out += '"';
+        p += k;
+        n -= k;
+    }
+    out.append(p, n);
+    if (width > chars) out.append(width - chars, ' ');
     out += '"';
 }
+
+// One field as the file has it, from its stored form: UTF-8 text, or a whole number.
+void appendField(QByteArray& out, const FieldDef& f, const char* text, qsizetype bytes, qint64 number) {
+    switch (f.type) {
+    case FieldType::Text: appendQuoted(out, text, bytes, f.width); break;
+    case FieldType::Memo: appendQuoted(out, text, firstCharacters(text, bytes, CsvExport::kMemoWidth), CsvExport::kMemoWidth); break;
+    case FieldType::Date:
+        if (number <= 0) {
+            out += "\"\"";
+        } else {
+            const QDate d = Date(number).toQDate();
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\"%04d/%02d/%02d\"", d.year(), d.month(), d.day());
+            out += buf;
+        }
+        break;
+    case FieldType::Money: out += Money::fromCents(number).toPlain().toLatin1(); break;
+    case FieldType::Int:
+    case FieldType::Time: out += QByteArray::number(number); break;
+    }
+}
+
+void endLine(QByteArray& out, qsizetype start) {
+    qsizetype end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.truncate(end);
+    out += "\r\n";
+}
+
 }  // namespace
 
 CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : m_view(view), m_layout(layout) {}
@@ -45,25 +99,15 @@ QByteArray CsvExport::headerLine() const {
 }
 
 QByteArray CsvExport::line(const Record& r) const {
-    static const Picture d10(QStringLiteral("@d10"));
     QByteArray out;
-    out.reserve(512);
     for (size_t i = 0; i < m_layout.fields.size(); ++i) {
         if (i) out += ',';
         const FieldRef& f = m_layout.fields[i];
-        const FieldDef& d = f.def();
         const QVariant& v = r.value(f.index);
-        switch (d.type) {
-        case FieldType::Text: appendQuoted(out, v.toString(), d.width); break;
-        case FieldType::Memo: appendQuoted(out, v.toString().left(kMemoWidth), kMemoWidth); break;
-        case FieldType::Date: appendQuoted(out, d10.formatDate(Date(v.toLongLong())), 0); break;
-        case FieldType::Money: out += Money::fromCents(v.toLongLong()).toPlain().toLatin1(); break;
-        case FieldType::Int:
-        case FieldType::Time: out += QByteArray::number(v.toLongLong()); break;
-        }
+        const QByteArray text = f.def().type == FieldType::Text || f.def().type == FieldType::Memo ? v.toString().toUtf8() : QByteArray();
+        appendField(out, f.def(), text.constData(), text.size(), v.toLongLong());
     }
-    while (out.endsWith(' ')) out.chop(1);
-    out += "\r\n";
+    endLine(out, 0);
     return out;
 }
 
@@ -77,11 +121,27 @@ Status CsvExport::writeBatch(int max, bool* finished) {
     if (m_last) q.after(*m_last);
     q.limit(max);
     QByteArray chunk;
+    chunk.reserve(qsizetype(max) * 700);
     int n = 0;
-    st = q.forEach([&](const Record& r) {
-        chunk += line(r);
-        ++n;
-        if (n == max) m_last = r;   // only the batch's last row is needed to go on
+    // Straight from the statement: the values are formatted from their stored bytes.
+    st = q.forEachRow([&](sqlite3_stmt* s) {
+        const qsizetype start = chunk.size();
+        for (size_t i = 0; i < m_layout.fields.size(); ++i) {
+            if (i) chunk += ',';
+            const FieldRef& f = m_layout.fields[i];
+            const FieldDef& d = f.def();
+            if (d.type == FieldType::Text || d.type == FieldType::Memo)
+                appendField(chunk, d, reinterpret_cast<const char*>(sqlite3_column_text(s, f.index)), sqlite3_column_bytes(s, f.index), 0);
+            else
+                appendField(chunk, d, nullptr, 0, sqlite3_column_int64(s, f.index));
+        }
+        endLine(chunk, start);
+        if (++n == max) {
+            // Only the batch's last row is needed to go on from.
+            Record r(m_view.table);
+            Database::readRow(s, r);
+            m_last = r;
+        }
         return true;
     });
     if (!st.ok()) return st;

@@ -69,6 +69,7 @@ void CsvExportWindow::startExport() {
         return;   // stays started: the user leaves with Exit
     }
     m_text->setText(QStringLiteral("0 Records Exported"));
+    m_shown.invalidate();
     m_timer->start();
 }
 
@@ -84,8 +85,12 @@ void CsvExportWindow::tick() {
         return;   // the timer stays stopped
     }
     ++m_batches;
-    m_text->setText(QStringLiteral("%1 Records Exported").arg(m_writer.written()));
-    m_bar->setValue(int(m_batches % 100));
+    // Redrawn a few times a second rather than at every batch: drawing costs more than a batch.
+    if (m_finished || !m_shown.isValid() || m_shown.elapsed() >= kRedrawMs) {
+        m_text->setText(QStringLiteral("%1 Records Exported").arg(m_writer.written()));
+        m_bar->setValue(int(m_batches % 100));
+        m_shown.start();
+    }
     m_timer->start();
 }
 

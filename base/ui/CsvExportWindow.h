@@ -2,6 +2,7 @@
 #include "BaseExport.h"
 #include "CsvExport.h"
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class BASE_EXPORT CsvExportWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kBatch = 100;
+    static constexpr int kRedrawMs = 100;
 
     CsvExportWindow(const BrowseView& view, const CsvLayout& layout, QWidget* parent = nullptr);
     ~CsvExportWindow() override;
@@ -49,4 +51,5 @@ private:
     bool m_started = false;
     bool m_finished = false;
     qint64 m_batches = 0;
+    QElapsedTimer m_shown;   // since the progress was last drawn
 };

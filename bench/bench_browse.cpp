@@ -1,0 +1,174 @@
+// The active parishioner browse over a million parishioners: opening it in every tab, a
+// locator jump, jumping to the last row, the memory of the open browse, and the CSV export of
+// all active parishioners against "sqlite3 -csv" for the same rows and columns.
+// Goals: open <= 100 ms, locate <= 50 ms, last row <= 100 ms, memory <= 150 MB, export <= 2x.
+//
+//   bench_browse [--records N] [--data DIR]   (DIR is kept and reused when it already holds N)
+#include "Database.h"
+#include "Installation.h"
+#include "Query.h"
+#include "registers/ActiveParishioners.h"
+#include "ui/CsvExportWindow.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+double rssMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// One set-based statement: a million rows in seconds rather than minutes.
+void fill(Database& db, qint64 n) {
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
+        "INSERT INTO PARISHN (Number, Title, Surname, FirstName, Born, BORNDAY, BORNMONTH, BORNNUMERICMONTH, TelNumber, CellNumber, "
+        "HomeAddress1, Town, PCode, NickName, SecondName, IDNumber, Gender, DATEOFBIRTH, EmailAddress, DateBaptised, WhereBaptised, "
+        "Inactive, Tag, ParishionerMemo, _Version) "
+        "SELECT i, 'Mr', 'Surname' || ((i * 7919) % 50000), 'First' || ((i * 104729) % 3000), printf('%02d-Mar', i % 28 + 1), i % 28 + 1, 'Mar', "
+        "(i % 12) + 1, '021 555 ' || (i % 10000), '082' || (i % 1000000), (i % 300) || ' Long Street', 'Town' || ((i * 31) % 500), '7700', "
+        "'Nick', 'Second', 6503215000000 + i, 'Male', '1965/03/21', 'person' || i || '@example.org', 70000 + i % 20000, 'St Mary', "
+        "CASE WHEN i % 10 = 0 THEN '>' ELSE '' END, '', 'A memo for parishioner ' || i, 1 FROM n")
+                            .arg(n);
+    Transaction tx(db);
+    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    const Status st = db.exec(sql);
+    if (!st.ok()) qFatal("fill: %s", qPrintable(st.message()));
+    if (!tx.commit().ok()) qFatal("fill: commit failed");
+    db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+template <class F>
+double ms(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void line(const char* what, double value, const char* unit, double goal) {
+    std::printf("%-46s %10.1f %-3s goal %7.1f  ratio %5.2f  %s\n", what, value, unit, goal, value / goal, value <= goal ? "ok" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    qint64 records = 1000000;
+    QString folder;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--records")) records = args[i + 1].toLongLong();
+        if (args[i] == QLatin1String("--data")) folder = args[i + 1];
+    }
+    QTemporaryDir temp;
+    if (folder.isEmpty()) folder = temp.path() + QStringLiteral("/data");
+    QDir::setCurrent(temp.path());   // window positions and the CSV file go here
+
+    Status st;
+    {
+        QStringList done;
+        auto db = Installation::initialise(folder, InstallDefaults(), &done, &st);
+        if (!db) qFatal("%s", qPrintable(st.message()));
+    }
+    Database::setDataFolder(folder);
+    if (Query(*Database::current(&st), TableId::PARISHN).count() != records) {
+        Database& filling = *Database::current(&st);
+        filling.exec(QStringLiteral("DELETE FROM PARISHN"));
+        const double fillMs = ms([&] { fill(filling, records); });
+        std::printf("filled %lld parishioners in %.1f s\n", records, fillMs / 1000);
+    }
+    // What follows is weighed: start from a connection that has not done the filling.
+    Database::closeCurrent();
+    Database& db = *Database::current(&st);
+    const Cond active = Cond::eq(PAR::Inactive, QString());
+    const qint64 activeCount = Query(db, TableId::PARISHN).where(active).count();
+    std::printf("%lld parishioners, %lld active\n\n", records, activeCount);
+
+    const double rssBefore = rssMb();
+    const BrowseDefinition def = ActiveParishioners::definition();
+    // Opening shows the first tab; each other tab is chosen in a freshly opened window.
+    double worstOpen = 0, worstLast = 0;
+    for (size_t tab = 0; tab < def.tabs.size(); ++tab) {
+        auto* w = new ActiveParishioners;
+        w->resize(1000, 700);
+        double open = ms([&] { w->show(); });
+        if (tab > 0) open = ms([&] { w->selectTab(int(tab)); });
+        if (w->list()->isEmpty()) qFatal("no rows shown");
+        const double last = ms([&] { w->list()->last(); });
+        worstOpen = std::max(worstOpen, open);
+        worstLast = std::max(worstLast, last);
+        std::printf("  tab %-20s first rows %6.1f ms, last row %6.1f ms\n", qPrintable(BrowseDefinition::plainCaption(def.tabs[tab].caption)), open, last);
+        delete w;
+    }
+    line("open the browse, first rows (worst tab)", worstOpen, "ms", 100);
+    line("jump to the last row (worst tab)", worstLast, "ms", 100);
+
+    ActiveParishioners w;
+    w.resize(1000, 700);
+    w.show();
+    w.selectTab(1);
+    const QStringList names = {"Surname1", "Surname25", "Surname3", "Surname4999", "Surname777", "Surname9", "surname42", "Surname2"};
+    // Each name three times from elsewhere in the list; the median of the three counts, so that
+    // a busy machine's one slow moment does not stand for the jump.
+    double worstLocate = 0, sumLocate = 0;
+    for (const QString& n : names) {
+        std::vector<double> t;
+        for (int i = 0; i < 3; ++i) {
+            w.list()->first();
+            t.push_back(ms([&] { w.list()->locate({n}); }));
+        }
+        std::sort(t.begin(), t.end());
+        worstLocate = std::max(worstLocate, t[1]);
+        sumLocate += t[1];
+    }
+    std::printf("  locator jumps: average %.2f ms over %lld names\n", sumLocate / double(names.size()), qint64(names.size()));
+    line("locator jump (worst name)", worstLocate, "ms", 50);
+
+    // Scroll about and let the background count finish, then weigh the process.
+    for (int i = 0; i < 50; ++i) w.list()->pageBy(1);
+    w.list()->last();
+    QElapsedTimer wait;
+    wait.start();
+    while (w.list()->count() < 0 && wait.elapsed() < 30000) app.processEvents(QEventLoop::AllEvents, 50);
+    const double rss = rssMb();
+    std::printf("  process memory before opening %.1f MB, with the browse open %.1f MB\n", rssBefore, rss);
+    line("memory of the open browse", rss - rssBefore, "MB", 150);
+
+    // The export window as the user drives it, over the first tab's view.
+    const QString csv = temp.path() + QStringLiteral("/Parishn.CSV");
+    qint64 written = 0;
+    const double ours = ms([&] {
+        CsvExportWindow e(BrowseView::ofTab(def.table, def.tabs[0]), def.csv);
+        e.fileNameEntry()->setText(csv);
+        QTimer::singleShot(0, &e, [&e] { e.startExport(); });
+        e.exec();
+        written = e.written();
+    });
+    if (written != activeCount) qFatal("exported %lld of %lld", written, activeCount);
+    QStringList cols;
+    for (const FieldRef& f : def.csv.fields) cols << QLatin1Char('"') + f.def().name + QLatin1Char('"');
+    const QString sql = QStringLiteral("SELECT %1 FROM PARISHN WHERE Inactive = '' ORDER BY Number;").arg(cols.join(QLatin1Char(',')));
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(temp.path() + QStringLiteral("/sqlite.csv"));
+    QElapsedTimer t;
+    t.start();
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), folder + QStringLiteral("/vesperon.db"), sql});
+    if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0) qFatal("sqlite3 -csv failed: %s", sqlite.readAllStandardError().constData());
+    const double theirs = double(t.nsecsElapsed()) / 1e6;
+    std::printf("  CSV export %.0f ms (%lld records, %.1f MB), sqlite3 -csv %.0f ms\n", ours, written, double(QFileInfo(csv).size()) / 1e6, theirs);
+    line("CSV export against sqlite3 -csv (x times)", ours / theirs, "x", 2);
+    return 0;
+}
