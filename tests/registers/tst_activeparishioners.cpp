@@ -29,6 +29,7 @@ private slots:
     void cancellingTagAllKeepsWhatWasDone();
     void insertAndCopyCarriesTheHousehold();
     void insertAndCopyNeedsARecord();
+    void rightClickMenu();
     void telNumbersListInactiveToo();
     void memoWindowShowsTheHighlightedMemo();
 
@@ -248,6 +249,26 @@ void TestActiveParishioners::insertAndCopyNeedsARecord() {
     add(data.db(), "Adams", "Ann");
     w.refresh();
     QVERIFY(w.button(QStringLiteral("Insert + Cop&y"))->isEnabled());
+}
+
+void TestActiveParishioners::rightClickMenu() {
+    TestData data;
+    ActiveParishioners w;
+    QVERIFY(Gui::showActive(&w));
+    auto offered = [&] {
+        QStringList on;
+        Gui::whenShown<QMenu>([&](QMenu* m) {
+            for (QAction* a : m->actions())
+                if (a->isEnabled()) on << a->text();
+            m->close();
+        });
+        emit w.list()->table()->customContextMenuRequested(QPoint(5, 5));
+        return on;
+    };
+    QCOMPARE(offered(), QStringList{QStringLiteral("&Insert")});
+    add(data.db(), "Adams", "Ann");
+    w.refresh();
+    QCOMPARE(offered(), (QStringList{"&Insert", "&Change", "&Delete", "Insert + Cop&y"}));
 }
 
 void TestActiveParishioners::telNumbersListInactiveToo() {
