@@ -103,6 +103,8 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     };
     key(QKeySequence(Qt::Key_Insert), [this] { if (m_form) insertRecord(); });
     key(QKeySequence(Qt::Key_Delete), [this] { if (m_form && hasRecord()) deleteRecord(); });
+    // A browse run for a choice (a look-up) is left with Escape, as a dialog is.
+    key(QKeySequence(Qt::Key_Escape), [this] { if (m_loop) closeWindow(); });
     m_list->setFocus();
 }
 

@@ -135,6 +135,8 @@ void TestWardsFamilies::familiesSelectOnlyWhenAsked() {
     });
     QVERIFY(Families::select(nullptr, &chosen));
     QCOMPARE(chosen.get(FAM::NUMBER), fam.get(FAM::NUMBER));
+    Gui::whenShown<Families>([](Families* f) { QTest::keyClick(f->list()->table(), Qt::Key_Escape); });
+    QVERIFY(!Families::select(nullptr, &chosen));   // Escape leaves without a choice
 }
 
 void TestWardsFamilies::getWardNameHandsTheChosenWard() {
