@@ -92,6 +92,11 @@ void TestActiveParishioners::f6TwiceLeavesUntagged() {
     QTest::keyClick(t, Qt::Key_F6);
     QCOMPARE(stored(db, a).get(PAR::Tag), QStringLiteral("*"));
     QCOMPARE(t->model()->index(0, 0).data().toString(), QStringLiteral("*"));
+    // The flag columns keep their colours: blue on light cyan, red on light yellow.
+    QCOMPARE(t->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    QCOMPARE(t->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xFE, 0xFF));
+    QCOMPARE(t->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    QCOMPARE(t->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFD, 0xFD, 0xE1));
     QTest::keyClick(t, Qt::Key_F6);
     QCOMPARE(stored(db, a).get(PAR::Tag), QString());
     QCOMPARE(t->model()->index(0, 0).data().toString(), QString());
