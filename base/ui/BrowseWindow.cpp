@@ -268,6 +268,7 @@ void BrowseWindow::open() {
     if (m_countLine) {
         BrowseView v;
         v.table = m_def.table;
+        v.run = m_run;
         v.filter = m_countFilter;
         QPointer<QLabel> line = m_countLine;
         const QString suffix = m_countSuffix;
@@ -289,7 +290,9 @@ void BrowseWindow::selectTab(int index) {
     m_sortDescending = false;
     m_locator.clear();
     m_list->setSortIndicator(-1, false);
-    m_list->setView(BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]));
+    BrowseView view = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]);
+    view.run = m_run;
+    m_list->setView(view);
     m_locatorLine->hide();
     const BrowseTab& tab = m_def.tabs[size_t(index)];
     const bool entry = tab.locator == LocatorKind::Entry;
@@ -316,6 +319,7 @@ void BrowseWindow::sortByColumn(int column) {
         m_sortDescending = false;
     }
     BrowseView v = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(m_tab)]);
+    v.run = m_run;
     v.column = m_def.columns[size_t(column)].field;
     v.descending = m_sortDescending;
     m_locator.clear();

@@ -88,6 +88,9 @@ public:
     void addFlagKey(const QKeySequence& key, const TextField& flag, const QString& mark);
     void addContextAction(const QString& caption, std::function<void()> action, std::function<bool()> enabled = {});
     void setRowColours(std::function<RowColours(const Record&)> rule);
+    // A browse over a work table: the run whose rows the list, its count line and its export
+    // show. Set before the window first shows.
+    void setRun(qint64 run) { m_run = run; }
 
     // ---- at run time ----
     const BrowseDefinition& definition() const { return m_def; }
@@ -178,6 +181,7 @@ private:
     Cond m_countFilter;
     QString m_countSuffix;
     int m_tab = 0;
+    qint64 m_run = 0;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     QString m_locator;
