@@ -13,7 +13,7 @@ void loadBrowses() { Corvane::context(); }
 int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const QStringList& p = a.positional();
     loadBrowses();
-    const QString usage = QStringLiteral("usage: vesperon-cli [--data DIR] export-csv PROCEDURE [--tab \"TAB\"] --out FILE");
+    const QString usage = QStringLiteral("usage: vesperon-cli [--data DIR] export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE");
     if (p.size() != 2) {
         err << usage << "\n";
         return 2;
@@ -38,12 +38,30 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << usage << "\n";
         return 2;
     }
-    if (!Cli::open(a, err)) return 1;
-    CsvExport csv(BrowseView::ofTab(def->table, def->tabs[size_t(tab)]), def->csv);
+    Database* db = Cli::open(a, err);
+    if (!db) return 1;
+    BrowseView view = BrowseView::ofTab(def->table, def->tabs[size_t(tab)]);
+    // A browse over a work table has its rows made first, as its window's caller would.
+    if (const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1])) {
+        QVariantMap options;
+        for (const QString& name : prep->options)
+            if (const auto v = a.option(QStringLiteral("--") + name)) options.insert(name, *v);
+        const Status st = prep->prepare(*db, options, view);
+        if (!st.ok()) {
+            if (view.run) db->removeRun(view.table, view.run);
+            err << "vesperon-cli: " << st.message() << "\n";
+            return st.code() == Status::Invalid ? 2 : 1;
+        }
+    }
+    CsvExport csv(view, def->csv);
     Status st = csv.start(*file);
     bool finished = false;
     while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
     csv.close();
+    if (view.run) {
+        const Status removed = db->removeRun(view.table, view.run);
+        if (st.ok()) st = removed;
+    }
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
@@ -54,4 +72,4 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] --out FILE   a browse's records as its \"Export to CSV\" writes them"), runExport)
+VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE   a browse's records as its \"Export to CSV\" writes them (--month: the birthday and anniversary month lists)"), runExport)
