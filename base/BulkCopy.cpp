@@ -54,7 +54,7 @@ BulkCopy& BulkCopy::part(const TextField& target, const TextField& source, int f
 
 BulkCopy& BulkCopy::where(const Cond& c) { m_cond = m_cond && c; return *this; }
 BulkCopy& BulkCopy::run(qint64 runId) { m_run = runId; return *this; }
-BulkCopy& BulkCopy::sliceSize(qint64 recordIds) { m_slice = qMax<qint64>(1, recordIds); return *this; }
+BulkCopy& BulkCopy::sliceSize(qint64 recordIds) { m_slice = m_maxSlice = qMax<qint64>(1, recordIds); return *this; }
 
 Status BulkCopy::check() const {
     if (!m_error.isEmpty()) return Status::error(m_error, Status::Invalid);
@@ -127,6 +127,7 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
         sqlite3_reset(s);
         m_copied += sqlite3_changes(m_db.handle());
         m_done = next;
+        m_slice = qMin(m_maxSlice, m_slice * 2);
     } while (!deadline.hasExpired());
     *finished = m_done >= m_high;
     *progress = *finished ? 1.0 : double(m_done - m_low + 1) / double(m_high - m_low + 1);

@@ -22,7 +22,10 @@ public:
     BulkCopy& part(const TextField& target, const TextField& source, int first, int length);
     BulkCopy& where(const Cond& c);
     BulkCopy& run(qint64 runId);            // the run that owns the rows, for a work table
-    BulkCopy& sliceSize(qint64 recordIds);  // record identities per step (default 10000)
+    // Record identities per statement. By default slices start small, so that progress shows
+    // at once, and double up to 65536: each statement costs a little beyond its rows, which
+    // large slices spread thin. A size given here is kept throughout.
+    BulkCopy& sliceSize(qint64 recordIds);
 
     // Copies slices until the deadline has passed (one slice at least); *finished once the
     // whole source has been read, *progress (0 to 1) how far the pass has come. Suits
@@ -51,7 +54,8 @@ private:
     std::vector<Column> m_columns;
     Cond m_cond;
     qint64 m_run = 0;
-    qint64 m_slice = 10000;
+    qint64 m_slice = 1024;
+    qint64 m_maxSlice = 65536;
     QString m_error;
     bool m_started = false;
     qint64 m_low = 0, m_high = 0, m_done = 0;
