@@ -1,7 +1,8 @@
 // Filling the list of all birthdays from 1,000,000 parishioners: the fill as the lists run it
 // (one pass, one transaction, progress after every slice) against one INSERT ... SELECT doing the
 // same copy through the SQLite C API, on the same data, in the same run.
-// Prints both times and their ratio (goal: 1.5 or less).
+// Prints both times and their ratio (goal: 1.5 or less), as elapsed time and as the processor
+// time the process used: on a machine shared with other work the second is the steadier figure.
 #include "greetings/BirthdayFill.h"
 #include "Installation.h"
 #include "Query.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -81,39 +83,61 @@ void seed(sqlite3* db) {
     sqlite3_finalize(s);
 }
 
+struct Times {
+    double wall = 0, cpu = 0;   // milliseconds
+};
+
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(cpuMs()) { m_wall.start(); }
+    Times elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
 // The same copy as the fill of all birthdays, as one statement.
-double direct(sqlite3* db, qint64 run, qint64* rows) {
+Times direct(sqlite3* db, qint64 run, qint64* rows) {
     const QString sql = QStringLiteral(
         "INSERT INTO BIRTDAYS (Surname,FirstName,TelNumber,CellNumber,EmailAddress,BORNDAY,BornString,BornMonth,BORNNUMERICMONTH,_Version,_RunId) "
         "SELECT Surname,FirstName,TelNumber,CellNumber,EmailAddress,BORNDAY,Born,rtrim(substr(Born,4,3),' '),BORNNUMERICMONTH,1,%1 "
         "FROM PARISHN WHERE Inactive = '' ORDER BY _RecId").arg(run);
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     exec(db, sql);
     *rows = sqlite3_changes(db);
     exec(db, QStringLiteral("COMMIT"));
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsed();
 }
 
-double ours(Database& db, qint64 run, qint64* rows, int* reports) {
-    QElapsedTimer t;
-    t.start();
+Times ours(Database& db, qint64 run, qint64* rows, int* reports) {
+    const Stopwatch t;
     const BirthdayFill::Result r = BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run, [&](int) { ++*reports; return true; });
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const Times spent = t.elapsed();
     if (!r.status.ok()) qFatal("fill: %s", qPrintable(r.status.message()));
     *rows = r.added;
-    return ms;
+    return spent;
 }
 
+// Empties the work table through the connection that runs next, so that each side starts with
+// its own page cache as warm as the other's.
 void clear(sqlite3* db) {
     exec(db, QStringLiteral("DELETE FROM BIRTDAYS"));
     exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double median(const std::vector<Times>& v, double Times::*which) {
+    std::vector<double> x;
+    for (const Times& t : v) x.push_back(t.*which);
+    std::sort(x.begin(), x.end());
+    return x[x.size() / 2];
 }
 
 }  // namespace
@@ -137,31 +161,36 @@ int main(int argc, char** argv) {
 
     Database& db = *Database::current(&st);
     if (!st.ok()) qFatal("open: %s", qPrintable(st.message()));
-    std::vector<double> directMs, oursMs;
+    std::vector<Times> directTimes, ourTimes;
     qint64 directRows = 0, ourRows = 0;
     int reports = 0;
     // The two take turns at going first, so that neither always meets the warmer cache.
     for (int round = 0; round < kRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
-            clear(raw);
             if ((turn + round) % 2 == 0) {
-                directMs.push_back(direct(raw, Database::newRunId(), &directRows));
+                clear(raw);
+                directTimes.push_back(direct(raw, Database::newRunId(), &directRows));
             } else {
+                clear(db.handle());
                 reports = 0;
-                oursMs.push_back(ours(db, Database::newRunId(), &ourRows, &reports));
+                ourTimes.push_back(ours(db, Database::newRunId(), &ourRows, &reports));
             }
         }
-        std::printf("round %d: INSERT ... SELECT %.0f ms, fill %.0f ms\n", round + 1, directMs.back(), oursMs.back());
+        std::printf("round %d: INSERT ... SELECT %.0f ms (processor %.0f ms), fill %.0f ms (processor %.0f ms)\n", round + 1,
+                    directTimes.back().wall, directTimes.back().cpu, ourTimes.back().wall, ourTimes.back().cpu);
     }
     clear(raw);
     sqlite3_close(raw);
     if (directRows != ourRows) qFatal("the fill copied %lld rows, INSERT ... SELECT %lld", ourRows, directRows);
 
-    const double d = median(directMs), o = median(oursMs);
     std::printf("all birthdays of %d parishioners (%lld listed), median of %d rounds:\n", kParishioners, ourRows, kRounds);
-    std::printf("  one INSERT ... SELECT in SQLite: %8.0f ms\n", d);
-    std::printf("  fill (%3d progress reports):     %8.0f ms\n", reports, o);
-    std::printf("  ratio fill / INSERT ... SELECT:  %8.2f  (goal <= 1.50) %s\n", o / d, o / d <= 1.5 ? "met" : "NOT MET");
+    std::printf("                                      elapsed    processor\n");
+    std::printf("  one INSERT ... SELECT in SQLite: %8.0f ms  %8.0f ms\n", median(directTimes, &Times::wall), median(directTimes, &Times::cpu));
+    std::printf("  fill (%3d progress reports):     %8.0f ms  %8.0f ms\n", reports, median(ourTimes, &Times::wall), median(ourTimes, &Times::cpu));
+    const double wall = median(ourTimes, &Times::wall) / median(directTimes, &Times::wall);
+    const double cpu = median(ourTimes, &Times::cpu) / median(directTimes, &Times::cpu);
+    std::printf("  ratio fill / INSERT ... SELECT:  %8.2f     %8.2f     (goal <= 1.50) %s\n", wall, cpu,
+                wall <= 1.5 && cpu <= 1.5 ? "met" : "NOT MET");
     Database::closeCurrent();
     return 0;
 }
