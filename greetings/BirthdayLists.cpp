@@ -1,0 +1,161 @@
+#include "BirthdayLists.h"
+#include "Base.h"
+#include "ErrorManager.h"
+#include "report/ReportSpec.h"
+#include "ui/BrowseRegistry.h"
+#include <QLineEdit>
+#include <algorithm>
+
+namespace {
+
+using Kind = BirthdayFill::Kind;
+
+// The day-and-month text each list shows and exports, and the month text it is filtered on.
+const TextField& dayMonth(const BirthdayListSpec& s) { return s.birthdays ? BDS::BornString : BDS::AnniverString; }
+const TextField& month(const BirthdayListSpec& s) { return s.birthdays ? BDS::BornMonth : BDS::AnniverMonth; }
+
+static_assert(Globals::EMAILTODAYSBIRTDAYS_width == Globals::EMAILSPECIFIC_width &&
+              Globals::EMAILSPECIFIC_width == Globals::EMAILADDFORALLBIRTHDAYS_width);
+
+}  // namespace
+
+const std::vector<BirthdayListSpec>& BirthdayListSpec::all() {
+    static const std::vector<BirthdayListSpec> specs = [] {
+        const std::vector<FieldRef> todaysBirthdays{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::BornString};
+        const std::vector<FieldRef> anniversaries{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::AnniverString};
+        return std::vector<BirthdayListSpec>{
+            {"DisplayTodaysBirthDays", "Today's Birtdays", true, false, Kind::TodaysBirthDays, BDS::KEY_SURNAME, "&Print Birthdays",
+             "PrnTodaysBirthDays", false, "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS},
+            {"BirtDaysAfterSelection", "Birth Days - Specific Month", true, true, Kind::AllBirthDays, BDS::KEY_BORNDAY, "&Print Birthdays",
+             "PrintBirthDaysAfterSelection", false, "\\BirtdaysByMonth.CSV",
+             {BDS::BornString, BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILSPECIFIC},
+            {"DisplayAllBirthDays", "All Birtdays", true, false, Kind::AllBirthDays, BDS::KEY_SORTALLBIRTDAYS, "&Print Birthdays",
+             "PrintAllBirthDays", false, "\\AllBirthdays.CSV",
+             {BDS::Surname, BDS::FirstName, BDS::BornString, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILADDFORALLBIRTHDAYS},
+            {"DisplayTodaysAnniversaries", "Today's Anniversaries", false, false, Kind::TodaysAnniversaries, BDS::KEY_SURNAME,
+             "&Print Todays Anniversaries", "PrintTodaysAnniversaries", false, "\\TodaysAnniver.CSV", anniversaries, &Globals::EMAILTODAYSBIRTDAYS},
+            {"AnniversariesAfterSelection", "Anniversaries - Specific Month", false, true, Kind::AllAnniversaries, BDS::KEY_ANNIVDAY,
+             "&Print Anniversaries By Month", "PrintAnniversariesAfterSelection", false, "\\AnniversaryMonth.CSV", anniversaries,
+             &Globals::EMAILSPECIFIC},
+            // This one "opens" its report rather than starting it: the list waits for it.
+            {"DisplayAllAnniversaries", "All Anniversaries", false, false, Kind::AllAnniversaries, BDS::KEY_SORTALLANNIVERS,
+             "&Print All Anniversaries", "PrintAllAnniversaries", true, "\\AllAnniversaries.CSV", anniversaries,
+             &Globals::EMAILADDFORALLBIRTHDAYS},
+        };
+    }();
+    return specs;
+}
+
+const QStringList& BirthdayListSpec::monthNames() {
+    static const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return names;
+}
+
+const BirthdayListSpec* BirthdayListSpec::find(const QString& procedure) {
+    for (const BirthdayListSpec& s : all())
+        if (s.procedure == procedure) return &s;
+    return nullptr;
+}
+
+Cond BirthdayList::monthFilter(const BirthdayListSpec& spec, const QString& m) {
+    return spec.byMonth ? Cond::eq(month(spec), m) : Cond();
+}
+
+BrowseDefinition BirthdayList::definitionFor(const BirthdayListSpec& spec, const QString& m) {
+    BrowseDefinition d;
+    d.procedure = spec.procedure;
+    d.title = spec.title;
+    d.listName = QStringLiteral("Browsing the BirtDays file");
+    d.table = TableId::BIRTDAYS;
+    d.tabs = {{QStringLiteral("&By Parishioner Surname"), {}, spec.key, monthFilter(spec, m)}};
+    d.columns = {{BDS::Surname, QStringLiteral("Surname"), QStringLiteral("@s20")},
+                 {BDS::FirstName, QStringLiteral("First Name"), QStringLiteral("@s20")},
+                 {dayMonth(spec), spec.birthdays ? QStringLiteral("Born") : QStringLiteral("Anniversary"), QStringLiteral("@s6")}};
+    d.csv = {spec.csvFile, spec.csvFields, {}};
+    return d;
+}
+
+BirthdayList::BirthdayList(const BirthdayListSpec& spec, qint64 run, const QString& m, QWidget* parent)
+    : BrowseWindow(definitionFor(spec, m), parent), m_spec(spec), m_run(run) {
+    resize(620, 560);
+    setRun(run);
+    addDetail(QStringLiteral("Tel:"), BDS::TelNumber);
+    addDetail(QStringLiteral("Cell:"), BDS::CellNumber);
+    addDetail(QStringLiteral("Email:"), BDS::EmailAddress);
+    m_countField = addDetailValue(QStringLiteral("Records reported"), 10, [this] { return QString::number(m_count); });
+    addStandardButton(BrowseAction::Export);
+    Procedures::Args args{{Report::Arg::run(), run}};
+    if (spec.printWaits) args.insert(Report::Arg::wait(), true);
+    addProcedureButton(spec.printCaption, {spec.printCaption}, spec.printProcedure, [args] { return args; });
+    addStandardButton(BrowseAction::Close);
+    count();
+}
+
+BirthdayList::~BirthdayList() {
+    Status st;
+    if (Database* db = Database::current(&st)) st = db->removeRun(TableId::BIRTDAYS, m_run);
+    BASE::context().errors().report(st);
+}
+
+// The list never changes while it is open, so one count serves; a failed count is reported and
+// the last one shown stays.
+void BirthdayList::count() {
+    Status st;
+    Database* db = Database::current(&st);
+    if (db) {
+        const qint64 n = Query(*db, TableId::BIRTDAYS).run(m_run).where(definition().tabs.front().filter).count(&st);
+        if (st.ok()) m_count = n;
+    }
+    BASE::context().errors().report(st);
+    m_countField->setText(QString::number(m_count));
+}
+
+void BirthdayList::currentChanged() {
+    // The e-mail windows address the highlighted person; the address stays after the list closes.
+    if (const Record* r = current()) GLO.*m_spec.email = Globals::fit(r->get(BDS::EmailAddress), Globals::EMAILSPECIFIC_width);
+}
+
+namespace {
+
+BirthdayList* open(const QString& procedure, qint64 run) {
+    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
+    Q_ASSERT(spec);
+    auto* list = new BirthdayList(*spec, run, GLO.Month);
+    Procedures::show(list);
+    return list;
+}
+
+// What "vesperon-cli export-csv" does in place of the window's caller: the fill, into a run of
+// its own, and for a month list the month given with --month.
+BrowseRegistry::Preparation preparation(const BirthdayListSpec& spec) {
+    BrowseRegistry::Preparation p;
+    if (spec.byMonth) p.options = QStringList{QStringLiteral("month")};
+    p.prepare = [&spec](Database& db, const QVariantMap& options, BrowseView& view) {
+        if (spec.byMonth) {
+            const QString given = options.value(QStringLiteral("month")).toString().trimmed();
+            const QStringList& months = BirthdayListSpec::monthNames();
+            const auto match = std::find_if(months.begin(), months.end(), [&](const QString& m) { return m.compare(given, Qt::CaseInsensitive) == 0; });
+            if (match == months.end())
+                return Status::error(QStringLiteral("%1 needs --month with one of %2").arg(spec.procedure, months.join(QStringLiteral(", "))), Status::Invalid);
+            view.filter = BirthdayList::monthFilter(spec, *match);
+        }
+        view.run = Database::newRunId();
+        return BirthdayFill::fill(db, spec.fill, view.run).status;
+    };
+    return p;
+}
+
+const bool registered = [] {
+    for (const BirthdayListSpec& s : BirthdayListSpec::all())
+        BrowseRegistry::add(s.procedure, [&s] { return BirthdayList::definitionFor(s, QString()); }, preparation(s));
+    return true;
+}();
+
+}  // namespace
+
+BirthdayList* DisplayTodaysBirthDays(qint64 run) { return open(QStringLiteral("DisplayTodaysBirthDays"), run); }
+BirthdayList* BirtDaysAfterSelection(qint64 run) { return open(QStringLiteral("BirtDaysAfterSelection"), run); }
+BirthdayList* DisplayAllBirthDays(qint64 run) { return open(QStringLiteral("DisplayAllBirthDays"), run); }
+BirthdayList* DisplayTodaysAnniversaries(qint64 run) { return open(QStringLiteral("DisplayTodaysAnniversaries"), run); }
+BirthdayList* AnniversariesAfterSelection(qint64 run) { return open(QStringLiteral("AnniversariesAfterSelection"), run); }
+BirthdayList* DisplayAllAnniversaries(qint64 run) { return open(QStringLiteral("DisplayAllAnniversaries"), run); }

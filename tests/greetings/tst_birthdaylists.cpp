@@ -1,0 +1,376 @@
+#include "Clock.h"
+#include "Gui.h"
+#include "Messages.h"
+#include "Procedures.h"
+#include "TestData.h"
+#include "greetings/BirthDay_Anniver_Window.h"
+#include "greetings/BirthdayLists.h"
+#include "greetings/BirthdayMonth.h"
+#include "registers/ParishionerDerived.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+// The birthday and anniversary windows: what each list shows and in which order, the month
+// window's check, the e-mail globals, the print buttons, and the work table left empty after
+// every path.
+class TestBirthdayLists : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listShowsItsRows_data();
+    void listShowsItsRows();
+    void emptyMonthListsNothing();
+    void highlightedAddressGoesToTheGlobal();
+    void printStartsTheReportOnTheRun_data();
+    void printStartsTheReportOnTheRun();
+    void twoListsKeepTheirOwnRows();
+    void monthWindowNeedsAMonth();
+    void monthWindowCancelMakesNoList();
+    void selectionWindowOpensEachList_data();
+    void selectionWindowOpensEachList();
+    void listsNeedTheBirthdaysRight();
+
+private:
+    static void addParishioner(Database& db, const char* surname, int bornDay, const char* bornMonth, int wedDay, const char* wedMonth,
+                               bool inactive = false, const QString& email = QString());
+    static void parish(Database& db);
+    static qint64 workRows(Database& db);
+    static QStringList shown(BirthdayList* list, int column);
+    static void closeAndSettle(QWidget* w);
+    QTemporaryDir m_cwd;
+};
+
+void TestBirthdayLists::initTestCase() { QDir::setCurrent(m_cwd.path()); }
+
+void TestBirthdayLists::init() {
+    GLO_SET(BIRTHDAYS, QStringLiteral("Yes"));
+    GLO_SET(Month, QString());
+    GLO_SET(EMAILTODAYSBIRTDAYS, QString());
+    GLO_SET(EMAILSPECIFIC, QString());
+    GLO_SET(EMAILADDFORALLBIRTHDAYS, QString());
+}
+
+void TestBirthdayLists::cleanup() {
+    Clock::setToday(Date());
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestBirthdayLists::addParishioner(Database& db, const char* surname, int bornDay, const char* bornMonth, int wedDay,
+                                       const char* wedMonth, bool inactive, const QString& email) {
+    Record r(TableId::PARISHN);
+    r.set(PAR::Surname, surname);
+    r.set(PAR::FirstName, "Pat");
+    r.set(PAR::BORNDAY, qint64(bornDay));
+    r.set(PAR::BORNMONTH, bornMonth);
+    r.set(PAR::WEDANNDAY, qint64(wedDay));
+    r.set(PAR::WEDANNMONTH, wedMonth);
+    r.set(PAR::TelNumber, "021 555 0199");
+    r.set(PAR::CellNumber, "082 555 0199");
+    r.set(PAR::EmailAddress, email.isEmpty() ? QString::fromLatin1(surname).toLower() + QStringLiteral("@parish.example") : email);
+    if (inactive) r.set(PAR::Inactive, ">");
+    ParishionerDerived::apply(r);
+    QVERIFY(db.insert(r).ok());
+}
+
+// Entered out of every order the lists use, so that each list's order shows.
+void TestBirthdayLists::parish(Database& db) {
+    addParishioner(db, "Adams", 7, "Dec", 3, "Feb");
+    addParishioner(db, "Baker", 29, "Feb", 29, "Feb");
+    addParishioner(db, "Cole", 1, "Mar", 1, "Mar", true);
+    addParishioner(db, "Dube", 0, "", 0, "");
+    addParishioner(db, "Evans", 15, "Feb", 14, "Feb");
+    addParishioner(db, "Fox", 29, "Feb", 0, "", true);
+}
+
+qint64 TestBirthdayLists::workRows(Database& db) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM BIRTDAYS", -1, &s, nullptr);
+    qint64 n = -1;
+    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+QStringList TestBirthdayLists::shown(BirthdayList* list, int column) {
+    QStringList out;
+    QAbstractItemModel* m = list->list()->table()->model();
+    for (int r = 0; r < int(list->list()->rows().size()); ++r) out << m->index(r, column).data().toString().trimmed();
+    return out;
+}
+
+void TestBirthdayLists::closeAndSettle(QWidget* w) {
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestBirthdayLists::listShowsItsRows_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("dayHeader");
+    QTest::addColumn<QStringList>("surnames");
+    QTest::addColumn<QStringList>("days");
+
+    // Today is 29 February 2024 throughout.
+    QTest::newRow("all birthdays: calendar order, no inactive, no date as 00")
+        << "DisplayAllBirthDays" << "" << "All Birtdays" << "Born" << QStringList{"Dube", "Evans", "Baker", "Adams"}
+        << QStringList{"00-", "15-Feb", "29-Feb", "07-Dec"};
+    QTest::newRow("today's birthdays: inactive too, by surname")
+        << "DisplayTodaysBirthDays" << "" << "Today's Birtdays" << "Born" << QStringList{"Baker", "Fox"} << QStringList{"29-Feb", "29-Feb"};
+    QTest::newRow("February's birthdays: by day")
+        << "BirtDaysAfterSelection" << "Feb" << "Birth Days - Specific Month" << "Born" << QStringList{"Evans", "Baker"}
+        << QStringList{"15-Feb", "29-Feb"};
+    QTest::newRow("all anniversaries")
+        << "DisplayAllAnniversaries" << "" << "All Anniversaries" << "Anniversary" << QStringList{"Dube", "Adams", "Evans", "Baker"}
+        << QStringList{"", "03-Feb", "14-Feb", "29-Feb"};
+    QTest::newRow("today's anniversaries")
+        << "DisplayTodaysAnniversaries" << "" << "Today's Anniversaries" << "Anniversary" << QStringList{"Baker"} << QStringList{"29-Feb"};
+    QTest::newRow("February's anniversaries: by day")
+        << "AnniversariesAfterSelection" << "Feb" << "Anniversaries - Specific Month" << "Anniversary" << QStringList{"Adams", "Evans", "Baker"}
+        << QStringList{"03-Feb", "14-Feb", "29-Feb"};
+}
+
+void TestBirthdayLists::listShowsItsRows() {
+    QFETCH(QString, procedure);
+    QFETCH(QString, month);
+    QFETCH(QString, title);
+    QFETCH(QString, dayHeader);
+    QFETCH(QStringList, surnames);
+    QFETCH(QStringList, days);
+
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    Clock::setToday(Date::fromYmd(2024, 2, 29));
+    GLO_SET(Month, month);
+
+    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
+    QVERIFY(spec);
+    const qint64 run = Database::newRunId();
+    QVERIFY(BirthdayFill::fill(db, spec->fill, run).status.ok());
+    auto* list = new BirthdayList(*spec, run, month);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(Gui::showActive(list));
+
+    QCOMPARE(list->windowTitle(), title);
+    QAbstractItemModel* m = list->list()->table()->model();
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Surname"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("First Name"));
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), dayHeader);
+    QCOMPARE(shown(list, 0), surnames);
+    QCOMPARE(shown(list, 2), days);
+    QCOMPARE(list->countField()->text(), QString::number(surnames.size()));
+    QCOMPARE(list->definition().csv.defaultFileName.front(), QLatin1Char('\\'));
+    QVERIFY(list->button(QStringLiteral("Export to CSV"))->isEnabled());
+
+    // Closing the list takes its rows with it.
+    QVERIFY(workRows(db) > 0);
+    closeAndSettle(list);
+    QCOMPARE(workRows(db), qint64(0));
+}
+
+void TestBirthdayLists::emptyMonthListsNothing() {
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    const qint64 run = Database::newRunId();
+    QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run).status.ok());
+    BirthdayList list(*BirthdayListSpec::find(QStringLiteral("BirtDaysAfterSelection")), run, QStringLiteral("Jun"));
+    QVERIFY(Gui::showActive(&list));
+    QVERIFY(list.list()->rows().empty());
+    QCOMPARE(list.recordsReported(), qint64(0));
+    QCOMPARE(list.countField()->text(), QStringLiteral("0"));
+    QVERIFY(!list.current());
+}
+
+void TestBirthdayLists::highlightedAddressGoesToTheGlobal() {
+    TestData data;
+    Database& db = data.db();
+    const QString longAddress = QStringLiteral("margaret.van.der.westhuizen@stpatricks-parish.example");   // 53 characters
+    addParishioner(db, "Adams", 1, "Jan", 0, "");
+    addParishioner(db, "Westhuizen", 2, "Jan", 0, "", false, longAddress);
+    const qint64 run = Database::newRunId();
+    QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run).status.ok());
+    {
+        BirthdayList list(*BirthdayListSpec::find(QStringLiteral("DisplayAllBirthDays")), run, QString());
+        QVERIFY(Gui::showActive(&list));
+        QCOMPARE(GLO.EMAILADDFORALLBIRTHDAYS, QStringLiteral("adams@parish.example"));
+        QTest::keyClick(list.list()->table(), Qt::Key_Down);
+        QCOMPARE(list.current()->get(BDS::Surname), QStringLiteral("Westhuizen"));
+        QCOMPARE(GLO.EMAILADDFORALLBIRTHDAYS, longAddress.left(30));
+        bool fullShown = false;
+        for (QLineEdit* e : list.findChildren<QLineEdit*>()) fullShown = fullShown || e->text() == longAddress;
+        QVERIFY(fullShown);   // the detail shows the whole address
+        // The other lists' globals are left alone.
+        QCOMPARE(GLO.EMAILSPECIFIC, QString());
+    }
+    // The address stays after the list has closed.
+    QCOMPARE(GLO.EMAILADDFORALLBIRTHDAYS, longAddress.left(30));
+}
+
+void TestBirthdayLists::printStartsTheReportOnTheRun_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("waits");
+    for (const BirthdayListSpec& s : BirthdayListSpec::all())
+        QTest::newRow(qPrintable(s.procedure)) << s.procedure << s.printCaption << s.printProcedure << s.printWaits;
+}
+
+void TestBirthdayLists::printStartsTheReportOnTheRun() {
+    QFETCH(QString, procedure);
+    QFETCH(QString, caption);
+    QFETCH(QString, report);
+    QFETCH(bool, waits);
+    TestData data;
+    parish(data.db());
+    Procedures::Args handed;
+    Procedures::add(report, [&](const Procedures::Args& a) { handed = a; });   // stands in for the report
+    const qint64 run = Database::newRunId();
+    BirthdayList list(*BirthdayListSpec::find(procedure), run, QStringLiteral("Feb"));
+    QVERIFY(Gui::showActive(&list));
+    QPushButton* print = list.button(caption);
+    QVERIFY(print);
+    QVERIFY(print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(handed.value(QStringLiteral("run")).toLongLong(), run);
+    QCOMPARE(handed.value(QStringLiteral("wait")).toBool(), waits);
+    QVERIFY(waits == (procedure == QLatin1String("DisplayAllAnniversaries")));
+}
+
+// Two lists open at once (two users, or one user twice): each shows and counts its own rows,
+// and closing one leaves the other whole.
+void TestBirthdayLists::twoListsKeepTheirOwnRows() {
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    Clock::setToday(Date::fromYmd(2024, 2, 29));
+    const qint64 all = Database::newRunId(), today = Database::newRunId();
+    QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, all).status.ok());
+    QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::TodaysBirthDays, today).status.ok());
+    auto* allList = new BirthdayList(*BirthdayListSpec::find(QStringLiteral("DisplayAllBirthDays")), all, QString());
+    allList->setAttribute(Qt::WA_DeleteOnClose);
+    BirthdayList todayList(*BirthdayListSpec::find(QStringLiteral("DisplayTodaysBirthDays")), today, QString());
+    QVERIFY(Gui::showActive(allList));
+    QVERIFY(Gui::showActive(&todayList));
+    QCOMPARE(allList->recordsReported(), qint64(4));
+    QCOMPARE(todayList.recordsReported(), qint64(2));
+    closeAndSettle(allList);
+    QCOMPARE(workRows(db), qint64(2));
+    todayList.list()->refresh();
+    QCOMPARE(shown(&todayList, 0), (QStringList{"Baker", "Fox"}));
+    // A header click re-sorts the same rows.
+    todayList.sortByColumn(0);
+    todayList.sortByColumn(0);
+    QCOMPARE(shown(&todayList, 0), (QStringList{"Fox", "Baker"}));
+}
+
+void TestBirthdayLists::monthWindowNeedsAMonth() {
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    GLO_SET(Month, QStringLiteral("Dec"));   // left from an earlier choice
+    MessageRecorder messages;
+    bool checked = false;
+    Gui::whenShown<BirthdayMonth>([&](BirthdayMonth* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Birthdays for a specific Month"));
+        QCOMPARE(w->monthList()->currentIndex(), -1);
+        QCOMPARE(GLO.Month, QString());   // emptied on opening
+        QCOMPARE(w->monthList()->count(), 12);
+        QCOMPARE(w->monthList()->itemText(0), QStringLiteral("Jan"));
+        QCOMPARE(w->monthList()->itemText(11), QStringLiteral("Dec"));
+        QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
+        QCOMPARE(messages.lastCaption(), QStringLiteral("Month not Selected,"));
+        QCOMPARE(messages.lastText(), QStringLiteral("Please click on the down arrow to select a month!"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->monthList());
+        // The keyboard picks the month: "F" finds Feb.
+        QTest::keyClick(w->monthList(), Qt::Key_F);
+        QCOMPARE(GLO.Month, QStringLiteral("Feb"));
+        QTest::keyClick(w->monthList(), Qt::Key_Return);
+        checked = true;
+    });
+    BirthdayList* list = GetBirthdayMonth();
+    QVERIFY(checked);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Birth Days - Specific Month"));
+    QCOMPARE(shown(list, 0), (QStringList{"Evans", "Baker"}));
+    QCOMPARE(messages.shown().size(), 1);
+    closeAndSettle(list);
+    QCOMPARE(workRows(db), qint64(0));
+}
+
+void TestBirthdayLists::monthWindowCancelMakesNoList() {
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    Gui::whenShown<BirthdayMonth>([](BirthdayMonth* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Anniversaries for a specific Month"));
+        w->monthList()->setCurrentIndex(1);
+        QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    });
+    QVERIFY(!GetAnniversaryMonth());
+    QCOMPARE(workRows(db), qint64(0));
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<BirthdayList*>(w) || !w->isVisible());
+}
+
+void TestBirthdayLists::selectionWindowOpensEachList_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<qint64>("rows");
+    QTest::newRow("all birthdays") << "Display All Birth Days" << "All Birtdays" << qint64(4);
+    QTest::newRow("today's birthdays") << "Display Todays Birth Days" << "Today's Birtdays" << qint64(2);
+    QTest::newRow("all anniversaries") << "  Display All Anniversaries" << "All Anniversaries" << qint64(4);
+    QTest::newRow("today's anniversaries") << "  Display Todays Anniversaries" << "Today's Anniversaries" << qint64(1);
+}
+
+void TestBirthdayLists::selectionWindowOpensEachList() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(qint64, rows);
+    TestData data;
+    Database& db = data.db();
+    parish(db);
+    Clock::setToday(Date::fromYmd(2024, 2, 29));
+    BirthDay_Anniver_Window w;
+    QVERIFY(Gui::showActive(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Birth Days - Anniversaries Window"));
+    QPushButton* b = w.button(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);   // the fill runs under its progress window, then the list opens
+    QVERIFY(w.lastList());
+    QCOMPARE(w.lastList()->windowTitle(), title);
+    QCOMPARE(w.lastList()->recordsReported(), rows);
+    QCOMPARE(workRows(db), rows);
+    closeAndSettle(w.lastList());
+    QVERIFY(!w.lastList());
+    QCOMPARE(workRows(db), qint64(0));
+    QVERIFY(w.isVisible());
+}
+
+void TestBirthdayLists::listsNeedTheBirthdaysRight() {
+    TestData data;
+    MessageRecorder messages;
+    GLO_SET(BIRTHDAYS, QStringLiteral("No"));
+    QVERIFY(Procedures::start(QStringLiteral("BirthDay_Anniver_Window")));
+    QVERIFY(!Gui::visible<BirthDay_Anniver_Window>());
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY(messages.lastText().contains(QStringLiteral("Birthdays right")));
+
+    GLO_SET(BIRTHDAYS, QStringLiteral("Yes"));
+    QVERIFY(Procedures::start(QStringLiteral("BirthDay_Anniver_Window")));
+    QVERIFY(Gui::visible<BirthDay_Anniver_Window>());
+    QCOMPARE(messages.shown().size(), 1);
+}
+
+QTEST_MAIN(TestBirthdayLists)
+#include "tst_birthdaylists.moc"
