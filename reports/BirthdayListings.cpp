@@ -19,12 +19,8 @@ std::vector<Column> people(int x) {
 
 ReportSpec birthdays(const QString& name, const Procedures::Args& a, const KeyRef& key, std::function<QString()> title,
                      std::vector<Column> columns, bool runOn) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::BIRTDAYS;
-    s.key = key;
+    ReportSpec s = reportOn(name, TableId::BIRTDAYS, key);
     s.runId = a.value(Arg::run()).toLongLong();
-    s.userText = QStringLiteral("Generating Report......");
     s.open = [title](Database&, ReportContext::Run& run) {
         run.strings[kTitle] = title();
         return Status();

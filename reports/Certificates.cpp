@@ -2,6 +2,7 @@
 // the page header so that it carries the record the page starts with.
 #include "ReportParts.h"
 #include "Picture.h"
+#include <QRect>
 
 namespace Reports {
 
@@ -21,8 +22,14 @@ Status issuedBy(Database&, ReportContext::Run& run) {
     return {};
 }
 
-// Geometry shared by the three: body from 0.25 in, details from detailTop, footer at 10.5 in.
-void certificatePage(Layout& l, int bodyHeight, int detailTop, int detailHeight) {
+// What the three share: the marked records of their register, the issuing parish, the page's
+// geometry (body from 0.25 in, details from detailTop, footer at 10.5 in) and the logo over the
+// opening words.
+ReportSpec certificate(const QString& name, TableId table, const KeyRef& key, const Cond& filter, int bodyHeight, int detailTop, int detailHeight,
+                       const QRect& logoAt) {
+    ReportSpec s = reportOn(name, table, key, filter);
+    s.open = issuedBy;
+    Layout& l = s.layout;
     l.top = 250;
     l.pageHeader.setHeight(bodyHeight);
     l.detailTop = detailTop;
@@ -35,7 +42,14 @@ void certificatePage(Layout& l, int bodyHeight, int detailTop, int detailHeight)
     f.value(188, 135, 7302, str(kIssuedBy), Align::Center);
     f.font(arial(8));
     f.text(188, 406, 7302, creditLine(), Align::Center);
+    Band& h = l.pageHeader;
+    h.image(logoAt.x(), logoAt.y(), logoAt.width(), logoAt.height(), logo());
+    h.font(verdana(12, true));
+    h.text(2292, 927, 3406, QStringLiteral("IT IS HEREBY CERTIFIED THAT"), Align::Center);
+    return s;
 }
+
+QString fullName(const QString& names, const QString& surname) { return fit(names + QLatin1Char(' ') + surname, 60); }
 
 void wording(Band& b, int y, const QString& text) {
     b.font(verdana(10));
@@ -43,26 +57,16 @@ void wording(Band& b, int y, const QString& text) {
 }
 
 ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrintBaptismCertificate");
-    s.table = TableId::BAPTISM;
-    s.key = BAP::KEYDATE;
-    s.filter = Cond::eq(BAP::Tag, "*");
-    s.join = Join{TableId::GPARENTS, GPA::KEYNUMBER, [](const Record& b) { return Cond::eq(GPA::NUMBER, b.get(BAP::NUMBER)); }};
-    s.userText = QStringLiteral("Generating Report......");
-    s.open = issuedBy;
+    ReportSpec s = certificate(QStringLiteral("PrintBaptismCertificate"), TableId::BAPTISM, BAP::KEYDATE, Cond::eq(BAP::Tag, "*"), 9271, 9500, 1000,
+                               QRect(615, 208, 1156, 1521));
+    s.join = godparentsOf();
     s.perRecord = [](ReportContext& c) {
         const Record& b = c.rec(TableId::BAPTISM);
-        const Record& g = c.rec(TableId::GPARENTS);
-        c.setStr(kName, fit(b.get(BAP::Names) + QLatin1Char(' ') + b.get(BAP::Surname), 60));
-        c.setStr(kGodparent, Record::cutText(fit(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120), 100));
+        c.setStr(kName, fullName(b.get(BAP::Names), b.get(BAP::Surname)));
+        c.setStr(kGodparent, Record::cutText(fit(godparentLine(c.rec(TableId::GPARENTS)), 120), 100));
     };
     Layout& l = s.layout;
-    certificatePage(l, 9271, 9500, 1000);
     Band& h = l.pageHeader;
-    h.image(615, 208, 1156, 1521, logo());
-    h.font(verdana(12, true));
-    h.text(2292, 927, 3406, QStringLiteral("IT IS HEREBY CERTIFIED THAT"), Align::Center);
     h.font(script(18));
     h.value(0, 1865, kFullWidth, str(kName), Align::Center);
     wording(h, 2573, QStringLiteral("was baptised by me"));
@@ -70,7 +74,7 @@ ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
     h.field(0, 4000, kFullWidth, BAP::Date, QStringLiteral("@D4"), Align::Center);
     h.line(1188, 6438, 2719, 0);
     Group g;
-    g.key = [](const ReportContext& c) { return QString::number(c.rec(TableId::BAPTISM).get(BAP::NUMBER)); };
+    g.key = baptismNumber();
     g.newPage = true;
     g.header.setHeight(200);
     g.header.font(verdana(10, true));
@@ -84,23 +88,14 @@ ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
 }
 
 ReportSpec PrintConfirmationCertificate(const Procedures::Args&) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrintConfirmationCertificate");
-    s.table = TableId::CONFIRM;
-    s.key = CON::KEYSURNAME;
-    s.filter = Cond::eq(CON::Tag, "*");
-    s.userText = QStringLiteral("Generating Report......");
-    s.open = issuedBy;
+    ReportSpec s = certificate(QStringLiteral("PrintConfirmationCertificate"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Tag, "*"), 6833, 7115,
+                               3385, QRect(833, 302, 1323, 1469));
     s.perRecord = [](ReportContext& c) {
         const Record& r = c.rec(TableId::CONFIRM);
-        c.setStr(kName, fit(r.get(CON::Name) + QLatin1Char(' ') + r.get(CON::Surname), 60));
+        c.setStr(kName, fullName(r.get(CON::Name), r.get(CON::Surname)));
     };
     Layout& l = s.layout;
-    certificatePage(l, 6833, 7115, 3385);
     Band& h = l.pageHeader;
-    h.image(833, 302, 1323, 1469, logo());
-    h.font(verdana(12, true));
-    h.text(2292, 927, 3406, QStringLiteral("IT IS HEREBY CERTIFIED THAT"), Align::Center);
     h.font(script(18));
     h.value(0, 1906, kFullWidth, str(kName), Align::Center);
     wording(h, 3031, QStringLiteral("was confirmed by me"));
@@ -113,24 +108,15 @@ ReportSpec PrintConfirmationCertificate(const Procedures::Args&) {
 }
 
 ReportSpec PrintMarriageCertificate(const Procedures::Args&) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrintMarriageCertificate");
-    s.table = TableId::MARRIAGE;
-    s.key = MAR::KEYNUMBER;
-    s.filter = Cond::ne(MAR::Tag, "");
-    s.userText = QStringLiteral("Generating Report......");
-    s.open = issuedBy;
+    ReportSpec s = certificate(QStringLiteral("PrintMarriageCertificate"), TableId::MARRIAGE, MAR::KEYNUMBER, Cond::ne(MAR::Tag, ""), 9271, 9500, 1000,
+                               QRect(917, 365, 1156, 1521));
     s.perRecord = [](ReportContext& c) {
         const Record& r = c.rec(TableId::MARRIAGE);
-        c.setStr(kGroom, fit(r.get(MAR::GroomNames) + QLatin1Char(' ') + r.get(MAR::GroomSurname), 60));
-        c.setStr(kBride, fit(r.get(MAR::BrideNames) + QLatin1Char(' ') + r.get(MAR::BrideSurname), 60));
+        c.setStr(kGroom, fullName(r.get(MAR::GroomNames), r.get(MAR::GroomSurname)));
+        c.setStr(kBride, fullName(r.get(MAR::BrideNames), r.get(MAR::BrideSurname)));
     };
     Layout& l = s.layout;
-    certificatePage(l, 9271, 9500, 1000);
     Band& h = l.pageHeader;
-    h.image(917, 365, 1156, 1521, logo());
-    h.font(verdana(12, true));
-    h.text(2292, 927, 3406, QStringLiteral("IT IS HEREBY CERTIFIED THAT"), Align::Center);
     h.text(3000, 1313, 3000, QStringLiteral("THE MARRIAGE OF"));
     h.font(script(14));
     h.value(0, 1969, kFullWidth, str(kGroom), Align::Center);

@@ -15,12 +15,8 @@ ValueFn global(QString Globals::*member) {
 
 // What both forms share: the DUMMY view, the heading lines and the detail rule at the right edge.
 ReportSpec form(const QString& name, const QString& heading, int headingWidth) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::DUMMY;
-    s.key = DUM::KEYPRINTNUMBER;
+    ReportSpec s = reportOn(name, TableId::DUMMY, DUM::KEYPRINTNUMBER, Cond(), QStringLiteral("Generating report......"));
     s.askTarget = false;
-    s.userText = QStringLiteral("Generating report......");
     s.open = [heading, headingWidth](Database&, ReportContext::Run& run) {
         run.strings[kHeading] = fit(heading + GLO.DYear, headingWidth);
         run.strings[kPurpose] = fit(QStringLiteral("the running costs of the Church for the year ") + GLO.DYear, 57);

@@ -17,12 +17,7 @@ const QString kTown = QStringLiteral("town");
 const QString kPCode = QStringLiteral("pcode");
 
 ReportSpec letter(const QString& name) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::LETTER;
-    s.key = LET::KEY_COMBINED;
-    s.filter = Cond::eq(LET::Autonumberfield, GLO.LetterNumber);
-    s.userText = QStringLiteral("Generating Report......");
+    ReportSpec s = reportOn(name, TableId::LETTER, LET::KEY_COMBINED, Cond::eq(LET::Autonumberfield, GLO.LetterNumber));
     s.open = [](Database& db, ReportContext::Run& run) {
         Status st;
         const Record d = defaultsRecord(db, &st);

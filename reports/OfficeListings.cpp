@@ -24,12 +24,7 @@ ReportSpec PrintAllContacts(const Procedures::Args&) {
 }
 
 ReportSpec tasks(const QString& name, const QString& title, const Cond& filter, bool runOn) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::TODO;
-    s.key = TOD::KEYDATE;
-    s.filter = filter;
-    s.userText = QStringLiteral("Generating Report......");
+    ReportSpec s = reportOn(name, TableId::TODO, TOD::KEYDATE, filter);
     Layout& l = s.layout;
     if (runOn) l.textPageLength = 0;
     const std::vector<Column> columns = {

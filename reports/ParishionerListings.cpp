@@ -5,12 +5,7 @@ namespace Reports {
 
 namespace {
 ReportSpec parishioners(const QString& name, const KeyRef& key, const Cond& filter, bool sortChoice) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::PARISHN;
-    s.key = key;
-    s.filter = filter;
-    s.userText = QStringLiteral("Generating Report.....");
+    ReportSpec s = reportOn(name, TableId::PARISHN, key, filter, QStringLiteral("Generating Report....."));
     if (sortChoice) {
         s.sortChoice = true;
         s.surnameSort = PAR::Surname;

@@ -7,25 +7,19 @@ namespace Reports {
 namespace {
 const QString kGodparent = QStringLiteral("godparent");
 
-Status rangeTitle(const QString& lead, int width, ReportContext::Run& run) {
-    run.strings[kTitle] = fit(rangeLine(lead, GLO.StartDate, GLO.EndDate), width);
+Status rangeTitle(Database&, ReportContext::Run& run) {
+    run.strings[kTitle] = fit(rangeLine(QStringLiteral("For the date range : "), GLO.StartDate, GLO.EndDate), 100);
     return {};
 }
 
 // Baptisms by date, each with its godparents under "God Parents:"; one empty line when it has none.
 ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::BAPTISM;
-    s.key = BAP::KEYDATE;
-    s.filter = filter;
-    s.join = Join{TableId::GPARENTS, GPA::KEYNUMBER, [](const Record& b) { return Cond::eq(GPA::NUMBER, b.get(BAP::NUMBER)); }};
-    s.userText = QStringLiteral("Generating Report......");
-    if (range) s.open = [](Database&, ReportContext::Run& run) { return rangeTitle(QStringLiteral("For the date range : "), 100, run); };
+    ReportSpec s = reportOn(name, TableId::BAPTISM, BAP::KEYDATE, filter);
+    s.join = godparentsOf();
+    if (range) s.open = rangeTitle;
     s.perRecord = [](ReportContext& c) {
-        const Record& g = c.rec(TableId::GPARENTS);
         // Without a godparent the line is empty, not four blanks.
-        c.setStr(kGodparent, Record::cutText(g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP), 120));
+        c.setStr(kGodparent, Record::cutText(godparentLine(c.rec(TableId::GPARENTS)), 120));
     };
     Layout& l = s.layout;
     if (runOn) l.textPageLength = 0;
@@ -36,7 +30,7 @@ ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool ra
     };
     commonHeader(l, QStringLiteral("Baptism Records"), range ? 1 : 0, columns);
     Group g;
-    g.key = [](const ReportContext& c) { return QString::number(c.rec(TableId::BAPTISM).get(BAP::NUMBER)); };
+    g.key = baptismNumber();
     g.header.setHeight(400);
     g.header.font(arial(8, true));
     for (const Column& c : columns) g.header.value(c.x, 20, c.w, c.value);
@@ -62,13 +56,8 @@ ReportSpec PrintBaptismsByDateRange(const Procedures::Args&) {
 }
 
 ReportSpec confirmations(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::CONFIRM;
-    s.key = CON::KEYSURNAME;
-    s.filter = filter;
-    s.userText = QStringLiteral("Generating Report......");
-    if (range) s.open = [](Database&, ReportContext::Run& run) { return rangeTitle(QStringLiteral("For the date range : "), 100, run); };
+    ReportSpec s = reportOn(name, TableId::CONFIRM, CON::KEYSURNAME, filter);
+    if (range) s.open = rangeTitle;
     if (runOn) s.layout.textPageLength = 0;
     listing(s.layout, QStringLiteral("Listing of Confirmations"), range ? 1 : 0,
             {
@@ -90,12 +79,7 @@ ReportSpec PrintConfByDateRange(const Procedures::Args&) {
 // Three lines to a marriage: the bride's and the groom's surname, names and identity number
 // stacked in two columns, the type of marriage and the priest in the last.
 ReportSpec marriages(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s;
-    s.name = name;
-    s.table = TableId::MARRIAGE;
-    s.key = MAR::KEYBRIDESURNAME;
-    s.filter = filter;
-    s.userText = QStringLiteral("Generating Report......");
+    ReportSpec s = reportOn(name, TableId::MARRIAGE, MAR::KEYBRIDESURNAME, filter);
     if (range) s.open = [](Database&, ReportContext::Run& run) {
         // The zero start date prints blank here (picture d10).
         const Picture d10(QStringLiteral("@d10"));

@@ -33,6 +33,28 @@ QString rangeLine(const QString& lead, Date start, Date end) {
     return lead + d10.formatDate(start) + QStringLiteral(" to ") + d10.formatDate(end);
 }
 
+ReportSpec reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter, const QString& userText) {
+    ReportSpec s;
+    s.name = name;
+    s.table = table;
+    s.key = key;
+    s.filter = filter;
+    s.userText = userText;
+    return s;
+}
+
+Join godparentsOf() {
+    return Join{TableId::GPARENTS, GPA::KEYNUMBER, [](const Record& b) { return Cond::eq(GPA::NUMBER, b.get(BAP::NUMBER)); }};
+}
+
+QString godparentLine(const Record& g) {
+    return g.get(GPA::SURNAME) + QStringLiteral("  ") + g.get(GPA::NAME) + QStringLiteral("  ") + g.get(GPA::RELATIONSHIP);
+}
+
+ValueFn baptismNumber() {
+    return [](const ReportContext& c) { return QString::number(c.rec(TableId::BAPTISM).get(BAP::NUMBER)); };
+}
+
 Column col(const QString& heading, const FieldRef& f, const QString& picture, int x, int w, int line) {
     return Column{heading, fieldValue(f, picture), x, w, Align::Left, line};
 }

@@ -25,6 +25,17 @@ QString monthHeading(const QString& heading, const QString& month, Date today);
 // "For the date range : 2026/01/01 to 2026/12/31"; a zero date prints blank.
 QString rangeLine(const QString& lead, Date start, Date end);
 
+// The start of a spec: the report's name, its table read in the order of key, the records the
+// filter lets through, and what the progress window says meanwhile.
+ReportSpec reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter = Cond(),
+                    const QString& userText = QStringLiteral("Generating Report......"));
+
+// Each baptism's godparents, joined by the baptism's number, and one of them as a printed line.
+Join godparentsOf();
+QString godparentLine(const Record& godparent);
+// A group key that changes with every baptism.
+ValueFn baptismNumber();
+
 // Names of the run strings the common header prints under the title.
 inline const QString kTitle = QStringLiteral("title");
 inline const QString kTitle2 = QStringLiteral("title2");

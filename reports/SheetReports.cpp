@@ -22,13 +22,9 @@ QString parishionerHeading(const Record& p) {
 }
 
 ReportSpec PrnOneParishioner(const Procedures::Args& a) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrnOneParishioner");
-    s.table = TableId::PARISHN;
-    s.key = PAR::KEY_NUMBER;
     const qint64 number = a.value(Arg::number()).toLongLong();
-    s.filter = Cond::eq(PAR::Number, number);
-    s.userText = QStringLiteral("Generating report.....");
+    ReportSpec s = reportOn(QStringLiteral("PrnOneParishioner"), TableId::PARISHN, PAR::KEY_NUMBER, Cond::eq(PAR::Number, number),
+                            QStringLiteral("Generating report....."));
     s.open = [number](Database& db, ReportContext::Run& run) {
         Record p(TableId::PARISHN);
         const Status st = db.fetch(PAR::KEY_NUMBER, {number}, p);
@@ -68,12 +64,8 @@ ReportSpec PrnOneParishioner(const Procedures::Args& a) {
 }
 
 ReportSpec PrnSelectedSermon(const Procedures::Args& a) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrnSelectedSermon");
-    s.table = TableId::SERMON;
-    s.key = SER::KEYNUMBER;
-    s.filter = Cond::eq(SER::Number, a.value(Arg::number()).toLongLong());
-    s.userText = QStringLiteral("Generating report......");
+    ReportSpec s = reportOn(QStringLiteral("PrnSelectedSermon"), TableId::SERMON, SER::KEYNUMBER, Cond::eq(SER::Number, a.value(Arg::number()).toLongLong()),
+                            QStringLiteral("Generating report......"));
     Layout& l = s.layout;
     parishNameHeader(l);
     Band top;
@@ -104,12 +96,7 @@ ReportSpec PrnSelectedSermon(const Procedures::Args& a) {
 }
 
 ReportSpec PrintSelectedConfRecord(const Procedures::Args&) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrintSelectedConfRecord");
-    s.table = TableId::CONFIRM;
-    s.key = CON::KEYSURNAME;
-    s.filter = Cond::eq(CON::Number, GLO.ConfirmationNumber);
-    s.userText = QStringLiteral("Generating Report......");
+    ReportSpec s = reportOn(QStringLiteral("PrintSelectedConfRecord"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Number, GLO.ConfirmationNumber));
     Layout& l = s.layout;
     l.textPageLength = 0;
     Band& h = l.pageHeader;
@@ -134,13 +121,9 @@ ReportSpec PrintSelectedConfRecord(const Procedures::Args&) {
 }
 
 ReportSpec PrintFamilyTree(const Procedures::Args&) {
-    ReportSpec s;
-    s.name = QStringLiteral("PrintFamilyTree");
-    s.table = TableId::PARISHN;
-    s.key = PAR::KEYFAMILIES;
     // The family number is a number: "not blank" means not zero.
-    s.filter = Cond::eq(PAR::Inactive, "") && Cond::ne(PAR::FamilyNumber, qint64(0));
-    s.userText = QStringLiteral("Generating Report.....");
+    ReportSpec s = reportOn(QStringLiteral("PrintFamilyTree"), TableId::PARISHN, PAR::KEYFAMILIES,
+                            Cond::eq(PAR::Inactive, "") && Cond::ne(PAR::FamilyNumber, qint64(0)), QStringLiteral("Generating Report....."));
     s.perRecord = [](ReportContext& c) {
         const Record& p = c.rec(TableId::PARISHN);
         c.setStr(kFamily, fit(QStringLiteral("The ") + p.get(PAR::FAMILYNAME) + QStringLiteral(" family"), 40));

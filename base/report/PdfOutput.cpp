@@ -1,9 +1,7 @@
 #include "PdfOutput.h"
 #include "PagePainter.h"
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -21,7 +19,7 @@ QByteArray pdfString(const QString& s) {
 }
 }  // namespace
 
-PdfOutput::PdfOutput(const QString& fileName) : m_file(fileName), m_part(fileName + QStringLiteral(".part")) {}
+PdfOutput::PdfOutput(const QString& fileName) : m_file(fileName) {}
 
 PdfOutput::~PdfOutput() { abort(); }
 
@@ -32,9 +30,8 @@ Status PdfOutput::begin(const DocumentInfo& info) {
 
 Status PdfOutput::page(Page&& p) {
     if (!m_writer) {
-        const QFileInfo fi(m_file);
-        if (!fi.absoluteDir().exists()) return Status::error(QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(fi.absolutePath())));
-        m_writer = std::make_unique<QPdfWriter>(m_part);
+        if (Status st = m_file.checkFolder(); !st.ok()) return st;
+        m_writer = std::make_unique<QPdfWriter>(m_file.part);
         m_writer->setResolution(1000);
         m_writer->setPageSize(QPageSize(QSizeF(m_info->pageWidth / 1000.0, m_info->pageHeight / 1000.0), QPageSize::Inch, QString(), QPageSize::ExactMatch));
         m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -44,8 +41,8 @@ Status PdfOutput::page(Page&& p) {
         if (!m_painter->begin(m_writer.get())) {
             m_painter.reset();
             m_writer.reset();
-            QFile::remove(m_part);
-            return Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+            m_file.removePart();
+            return m_file.cannotWrite();
         }
         m_pagePainter = std::make_unique<PagePainter>(*m_info);
     } else {
@@ -62,13 +59,12 @@ Status PdfOutput::end() {
     m_painter.reset();
     m_pagePainter.reset();
     m_writer.reset();
-    Status st = writeInfo();
-    if (st.ok()) {
-        QFile::remove(m_file);
-        if (!QFile::rename(m_part, m_file)) st = Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+    const Status st = writeInfo();
+    if (!st.ok()) {
+        m_file.removePart();
+        return st;
     }
-    if (!st.ok()) QFile::remove(m_part);
-    return st;
+    return m_file.replaceTarget();
 }
 
 void PdfOutput::abort() {
@@ -77,15 +73,15 @@ void PdfOutput::abort() {
     m_pagePainter.reset();
     if (m_writer) {
         m_writer.reset();
-        QFile::remove(m_part);
+        m_file.removePart();
     }
 }
 
 // The writer names itself as producer and knows no author, subject or keywords; an incremental
 // update appends a document information dictionary with ours, which readers take in its place.
 Status PdfOutput::writeInfo() {
-    QFile f(m_part);
-    if (!f.open(QIODevice::ReadWrite)) return Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+    QFile f(m_file.part);
+    if (!f.open(QIODevice::ReadWrite)) return m_file.cannotWrite();
     const qint64 size = f.size();
     f.seek(qMax<qint64>(0, size - 4096));
     const QByteArray tail = f.read(4096);
@@ -109,7 +105,7 @@ Status PdfOutput::writeInfo() {
     body += "trailer\n<<\n/Size " + QByteArray::number(obj + 1) + "\n/Root " + rm.captured(1).toLatin1() + "\n/Info " + QByteArray::number(obj) +
             " 0 R\n/Prev " + xm.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
     f.seek(size);
-    if (f.write(body) != body.size() || !f.flush()) return Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+    if (f.write(body) != body.size() || !f.flush()) return m_file.cannotWrite();
     return {};
 }
 

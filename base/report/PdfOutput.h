@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseExport.h"
+#include "PartFile.h"
 #include "ReportModel.h"
 #include <memory>
 
@@ -26,8 +27,7 @@ public:
 
 private:
     Status writeInfo();
-    QString m_file;
-    QString m_part;
+    PartFile m_file;
     const DocumentInfo* m_info = nullptr;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;

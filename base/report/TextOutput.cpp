@@ -1,6 +1,4 @@
 #include "TextOutput.h"
-#include <QDir>
-#include <QFileInfo>
 #include <QtMath>
 
 namespace Report {
@@ -20,7 +18,7 @@ struct Grid {
 };
 }  // namespace
 
-TextOutput::TextOutput(const QString& fileName) : m_file(fileName), m_part(fileName + QStringLiteral(".part")) {}
+TextOutput::TextOutput(const QString& fileName) : m_file(fileName) {}
 
 TextOutput::~TextOutput() { abort(); }
 
@@ -100,11 +98,9 @@ Status TextOutput::begin(const DocumentInfo& info) {
 
 Status TextOutput::page(Page&& p) {
     if (!m_out.isOpen()) {
-        const QFileInfo fi(m_file);
-        if (!fi.absoluteDir().exists()) return Status::error(QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(fi.absolutePath())));
-        m_out.setFileName(m_part);
-        if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file), m_out.errorString()));
+        if (Status st = m_file.checkFolder(); !st.ok()) return st;
+        m_out.setFileName(m_file.part);
+        if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return m_file.cannotWrite(m_out.errorString());
     }
     QStringList lines = render(p, *m_info);
     const int length = m_info->textPageLength;
@@ -123,7 +119,7 @@ Status TextOutput::page(Page&& p) {
     }
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toUtf8() + '\n';
-    if (m_out.write(bytes) != bytes.size()) return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file), m_out.errorString()));
+    if (m_out.write(bytes) != bytes.size()) return m_file.cannotWrite(m_out.errorString());
     ++m_pages;
     return {};
 }
@@ -132,18 +128,15 @@ Status TextOutput::end() {
     if (!m_out.isOpen()) return {};
     const bool ok = m_out.flush();
     m_out.close();
-    if (ok) {
-        QFile::remove(m_file);
-        if (QFile::rename(m_part, m_file)) return {};
-    }
-    QFile::remove(m_part);
-    return Status::error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(m_file)));
+    if (ok) return m_file.replaceTarget();
+    m_file.removePart();
+    return m_file.cannotWrite();
 }
 
 void TextOutput::abort() {
     if (m_out.isOpen()) {
         m_out.close();
-        QFile::remove(m_part);
+        m_file.removePart();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseExport.h"
+#include "PartFile.h"
 #include "ReportModel.h"
 #include <QFile>
 #include <QStringList>
@@ -26,8 +27,7 @@ public:
     static QStringList render(const Page& p, const DocumentInfo& info);
 
 private:
-    QString m_file;
-    QString m_part;
+    PartFile m_file;
     const DocumentInfo* m_info = nullptr;
     QFile m_out;
     int m_pages = 0;
