@@ -18,12 +18,13 @@ Query BrowseView::query(Database& db) const {
     q.where(filter);
     if (run) q.run(run);
     if (column) q.orderBy(*column, descending);
-    else q.orderBy(key);
+    else if (key.index >= 0) q.orderBy(key);
     return q;
 }
 
 bool BrowseView::hasOrderField(const FieldRef& f) const {
     if (column) return column->index == f.index;
+    if (key.index < 0) return false;
     const KeyDef& k = key.def();
     return !k.parts.empty() && k.parts.front().field == f.index;
 }
