@@ -2,9 +2,9 @@
 #include "Base.h"
 #include "Credentials.h"
 #include "ErrorManager.h"
-#include "IniManager.h"
 #include "Messages.h"
 #include "Procedures.h"
+#include "ui/WindowKeeper.h"
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,6 +23,7 @@ const QString kWrongText = QStringLiteral("Wrong Password!");
 ChangePassword::ChangePassword(QWidget* parent) : QDialog(parent) {
     setObjectName(kProcedure);
     setWindowTitle(QStringLiteral("System Administrator"));
+    new WindowKeeper(this, kProcedure);
     m_name = new QLineEdit(this);
     m_name->setMaxLength(20);
     m_password = new QLineEdit(this);
@@ -51,13 +52,7 @@ ChangePassword::ChangePassword(QWidget* parent) : QDialog(parent) {
 
     connect(m_accept, &QPushButton::clicked, this, &ChangePassword::check);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    BASE::context().ini().restoreWindow(kProcedure, this);
     m_name->setFocus();
-}
-
-void ChangePassword::done(int r) {
-    BASE::context().ini().saveWindow(kProcedure, this);
-    QDialog::done(r);
 }
 
 void ChangePassword::check() {

@@ -15,9 +15,6 @@ public:
     QPushButton* acceptButton() const { return m_accept; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-protected:
-    void done(int r) override;
-
 private:
     void check();
     QLineEdit* m_name;

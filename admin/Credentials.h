@@ -15,4 +15,6 @@ Outcome checkManager(Database& db, const QString& name, const QString& typedPass
 // What is stored for a password typed in a form or at the command line.
 QString hashFor(const QString& typedPassword);
 bool matches(const QString& stored, const QString& typedPassword);
+// What a list shows in a password column: the same for every record, whatever is stored.
+inline QString mask() { return QStringLiteral("******"); }
 }

@@ -3,6 +3,7 @@
 #include "ErrorManager.h"
 #include "IniManager.h"
 #include "Installation.h"
+#include "ui/WindowKeeper.h"
 #include "ParishSettings.h"
 #include "platform/Platform.h"
 #include <QCheckBox>
@@ -17,6 +18,7 @@ const QString kProcedure = QStringLiteral("DefaultPassword");
 DefaultPassword::DefaultPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(kProcedure);
     setWindowTitle(QStringLiteral("Default Username and Password"));
+    new WindowKeeper(this, kProcedure);
     // The names shown are those the installation was seeded with (its settings), not fixed ones.
     const InstallDefaults d = InstallDefaults::fromIni(BASE::context().ini());
 
@@ -56,12 +58,6 @@ DefaultPassword::DefaultPassword(QWidget* parent) : QDialog(parent) {
 
     connect(m_box, &QCheckBox::clicked, this, &DefaultPassword::confirmChanged);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    BASE::context().ini().restoreWindow(kProcedure, this);
-}
-
-void DefaultPassword::done(int r) {
-    BASE::context().ini().saveWindow(kProcedure, this);
-    QDialog::done(r);
 }
 
 void DefaultPassword::confirmChanged(bool ticked) {

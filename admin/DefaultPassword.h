@@ -13,9 +13,6 @@ public:
     QCheckBox* doNotDisplay() const { return m_box; }
     QPushButton* closeButton() const { return m_close; }
 
-protected:
-    void done(int r) override;
-
 private:
     void confirmChanged(bool ticked);
     QCheckBox* m_box;

@@ -4,11 +4,11 @@
 #include "DefaultPassword.h"
 #include "ErrorManager.h"
 #include "Globals.h"
-#include "IniManager.h"
 #include "Messages.h"
 #include "ParishSettings.h"
 #include "UserRights.h"
 #include "platform/Platform.h"
+#include "ui/WindowKeeper.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +63,7 @@ QIcon flagIcon() {
 Password::Password(QWidget* parent) : QDialog(parent) {
     setObjectName(kProcedure);
     setWindowTitle(QString());
+    new WindowKeeper(this, kProcedure);
 
     auto* heading = new QLabel(QStringLiteral("VESPERON"), this);
     QFont hf = heading->font();
@@ -166,14 +167,8 @@ bool Password::loadSettings() {
 bool Password::run() {
     ProcedureScope scope(BASE::context().errors(), kProcedure);
     if (!m_settingsLoaded && !loadSettings()) return false;
-    BASE::context().ini().restoreWindow(kProcedure, this);
     const int r = exec();
     return r == QDialog::Accepted && !Platform::restartRequested();
-}
-
-void Password::done(int r) {
-    if (isVisible()) BASE::context().ini().saveWindow(kProcedure, this);
-    QDialog::done(r);
 }
 
 void Password::tryLogIn() {

@@ -23,9 +23,6 @@ public:
 
     bool loadSettings();
 
-protected:
-    void done(int r) override;
-
 private:
     void tryLogIn();
     void showHint();

@@ -1,7 +1,7 @@
 #include "SetupDone.h"
 #include "Base.h"
 #include "ErrorManager.h"
-#include "IniManager.h"
+#include "ui/WindowKeeper.h"
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,6 +22,7 @@ Status fetchReminder(Database& db, Record& dm) {
 SetupDone::SetupDone(QWidget* parent) : QDialog(parent) {
     setObjectName(kProcedure);
     setWindowTitle(QString());
+    new WindowKeeper(this, kProcedure);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("IMPORTANT NOTICE"), this);
     QFont hf = heading->font();
@@ -51,7 +52,6 @@ SetupDone::SetupDone(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
     connect(m_close, &QPushButton::clicked, this, &SetupDone::closeNotice);
-    BASE::context().ini().restoreWindow(kProcedure, this);
 }
 
 bool SetupDone::wanted(Database& db, Status* st) {
@@ -83,11 +83,6 @@ bool SetupDone::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) m_wasActive = true;
     if (e->type() == QEvent::WindowDeactivate && m_wasActive && isVisible()) reject();
     return QDialog::event(e);
-}
-
-void SetupDone::done(int r) {
-    BASE::context().ini().saveWindow(kProcedure, this);
-    QDialog::done(r);
 }
 
 void SetupDone::closeNotice() {

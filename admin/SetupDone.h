@@ -21,7 +21,6 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void done(int r) override;
 
 private:
     void closeNotice();

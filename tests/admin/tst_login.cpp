@@ -12,6 +12,7 @@
 #include "admin/Password.h"
 #include "admin/UserRights.h"
 #include "platform/Platform.h"
+#include "ui/WindowKeeper.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,7 +257,7 @@ void TestLogin::gate() {
 
     QStringList opened;
     Procedures::setHost([&](QWidget* w) {
-        opened << w->objectName();
+        opened << WindowKeeper::procedureOf(w);
         w->deleteLater();
     });
     MessageRecorder messages;
@@ -271,7 +272,7 @@ void TestLogin::gate() {
     if (caption.isEmpty()) {
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.lastText()));
         QVERIFY(!gate.isVisible());
-        if (Procedures::exists(QStringLiteral("MyPassword"))) QCOMPARE(opened, QStringList{QStringLiteral("MyPassword")});
+        QCOMPARE(opened, QStringList{QStringLiteral("MyPassword")});
     } else {
         QCOMPARE(messages.lastCaption(), caption);
         QCOMPARE(messages.lastText(), text);

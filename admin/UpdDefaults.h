@@ -1,0 +1,17 @@
+#pragma once
+#include "ui/UpdateForm.h"
+
+// The form of the parish's settings record.
+class UpdDefaults : public UpdateForm {
+    Q_OBJECT
+public:
+    static FormDefinition definition();
+    UpdDefaults(Request request, Record& record, QWidget* parent = nullptr);
+    static Response edit(Request request, Record& record, QWidget* parent) { return UpdDefaults(request, record, parent).run(); }
+
+    TextEditor* imagePath() const { return m_image; }
+    void chooseImage();   // what the image path's file button does
+
+private:
+    TextEditor* m_image;
+};
