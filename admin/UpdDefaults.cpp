@@ -24,13 +24,14 @@ UpdDefaults::UpdDefaults(Request request, Record& record, QWidget* parent) : Upd
     // never shown.
     addText(QStringLiteral("Email Password:"), DEF::EMAILPASSWORD)->edit()->setEchoMode(QLineEdit::Password);
     addText(QStringLiteral("&Fax No:"), DEF::FAXNO);
-    newColumn();
     addText(QStringLiteral("SMTP Server:"), DEF::SMTP_SERVER);
     addText(QStringLiteral("Email Address:"), DEF::EMAILADDRESS);
     addText(QStringLiteral("Backup Path:"), DEF::BACKUPPATH);
+    // The tall drive group ends the first column, where no row of the second shares its height.
     QStringList drives;
     for (char c = 'A'; c <= 'L'; ++c) drives << QString(QLatin1Char(c));
     addOptions(QStringLiteral("XT ernal Drive"), DEF::XTERNALDRIVE, drives);
+    newColumn();
     addText(QStringLiteral("Data Path:"), DEF::DATAPATH);
     addHint(QStringLiteral("* The user cannot change these fields!"));
     m_image = addText(QStringLiteral("Church Image Path:"), DEF::PARISHIMAGEPATH);

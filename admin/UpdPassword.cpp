@@ -19,25 +19,25 @@ UpdPassword::UpdPassword(Request request, Record& record, QWidget* parent) : Upd
     addHint(QStringLiteral("If this user must have ALL USER RIGHTS in the system,\nclick on Yes and all rights will be allocated."));
     connect(m_all, &FieldEditor::edited, this, &UpdPassword::allRightsChosen);
 
-    // The rights in three columns: two of what the user may do, one of what he may print.
+    // The rights in five short columns, so that the form fits a laptop's screen: three of what
+    // the user may do, two of what he may print.
     std::vector<UserRight> doing, printing;
     for (const UserRight& r : UserRights::all()) {
         if (r.field.index == USE::i_ALLRIGHTS) continue;
         (isPrintout(r) ? printing : doing).push_back(r);
     }
-    const size_t half = (doing.size() + 1) / 2;
-    newColumn();
-    addHeading(QStringLiteral("THE RIGHTS A USER WILL HAVE"));
-    for (size_t i = 0; i < doing.size(); ++i) {
-        if (i == half) {
-            newColumn();
-            addHeading(QString());
+    auto columns = [this](const std::vector<UserRight>& rights, int count, const QString& heading) {
+        const size_t perColumn = (rights.size() + size_t(count) - 1) / size_t(count);
+        for (size_t i = 0; i < rights.size(); ++i) {
+            if (i % perColumn == 0) {
+                newColumn();
+                addHeading(i == 0 ? heading : QString());
+            }
+            m_rights.push_back(addOptions(QString::fromLatin1(rights[i].label), rights[i].field, kYesNo));
         }
-        m_rights.push_back(addOptions(QString::fromLatin1(doing[i].label), doing[i].field, kYesNo));
-    }
-    newColumn();
-    addHeading(QStringLiteral("PRINTOUT RIGHTS"));
-    for (const UserRight& r : printing) m_rights.push_back(addOptions(QString::fromLatin1(r.label), r.field, kYesNo));
+    };
+    columns(doing, 3, QStringLiteral("THE RIGHTS A USER WILL HAVE"));
+    columns(printing, 2, QStringLiteral("PRINTOUT RIGHTS"));
 }
 
 OptionEditor* UpdPassword::right(const TextField& field) const {

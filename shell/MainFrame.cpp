@@ -209,7 +209,10 @@ void MainFrame::adopt(QWidget* window) {
     connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close);
     if (placed) sub->move(where);
     sub->show();
-    window->setFocus();
+    m_area->setActiveSubWindow(sub);
+    // The entry the screen chose for the first key (its first field, its list) gets the focus.
+    if (QWidget* first = window->focusWidget()) first->setFocus();
+    else window->setFocus();
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {
