@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -153,6 +155,9 @@ void MainFrame::runFrameCommand(const QString& command) {
         if (!m_printer) m_printer = new QPrinter;
         QPrintDialog dialog(m_printer, this);
         dialog.setWindowTitle(QStringLiteral("Print Setup"));
+        // Setting up prints nothing: the button that keeps the choice says so.
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
         dialog.exec();
     } else if (command == QLatin1String("Cut")) clipboard("cut", QKeySequence::Cut);
     else if (command == QLatin1String("Copy")) clipboard("copy", QKeySequence::Copy);
