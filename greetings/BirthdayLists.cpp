@@ -1,8 +1,10 @@
 #include "BirthdayLists.h"
 #include "Base.h"
 #include "ErrorManager.h"
+#include "Messages.h"
 #include "report/ReportSpec.h"
 #include "ui/BrowseRegistry.h"
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -25,21 +27,20 @@ const std::vector<BirthdayListSpec>& BirthdayListSpec::all() {
         const std::vector<FieldRef> anniversaries{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::AnniverString};
         return std::vector<BirthdayListSpec>{
             {"DisplayTodaysBirthDays", "Today's Birtdays", true, false, Kind::TodaysBirthDays, BDS::KEY_SURNAME, "&Print Birthdays",
-             "PrnTodaysBirthDays", false, "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS},
+             "PrnTodaysBirthDays", "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS},
             {"BirtDaysAfterSelection", "Birth Days - Specific Month", true, true, Kind::AllBirthDays, BDS::KEY_BORNDAY, "&Print Birthdays",
-             "PrintBirthDaysAfterSelection", false, "\\BirtdaysByMonth.CSV",
+             "PrintBirthDaysAfterSelection", "\\BirtdaysByMonth.CSV",
              {BDS::BornString, BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILSPECIFIC},
             {"DisplayAllBirthDays", "All Birtdays", true, false, Kind::AllBirthDays, BDS::KEY_SORTALLBIRTDAYS, "&Print Birthdays",
-             "PrintAllBirthDays", false, "\\AllBirthdays.CSV",
+             "PrintAllBirthDays", "\\AllBirthdays.CSV",
              {BDS::Surname, BDS::FirstName, BDS::BornString, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILADDFORALLBIRTHDAYS},
             {"DisplayTodaysAnniversaries", "Today's Anniversaries", false, false, Kind::TodaysAnniversaries, BDS::KEY_SURNAME,
-             "&Print Todays Anniversaries", "PrintTodaysAnniversaries", false, "\\TodaysAnniver.CSV", anniversaries, &Globals::EMAILTODAYSBIRTDAYS},
+             "&Print Todays Anniversaries", "PrintTodaysAnniversaries", "\\TodaysAnniver.CSV", anniversaries, &Globals::EMAILTODAYSBIRTDAYS},
             {"AnniversariesAfterSelection", "Anniversaries - Specific Month", false, true, Kind::AllAnniversaries, BDS::KEY_ANNIVDAY,
-             "&Print Anniversaries By Month", "PrintAnniversariesAfterSelection", false, "\\AnniversaryMonth.CSV", anniversaries,
+             "&Print Anniversaries By Month", "PrintAnniversariesAfterSelection", "\\AnniversaryMonth.CSV", anniversaries,
              &Globals::EMAILSPECIFIC},
-            // This one "opens" its report rather than starting it: the list waits for it.
             {"DisplayAllAnniversaries", "All Anniversaries", false, false, Kind::AllAnniversaries, BDS::KEY_SORTALLANNIVERS,
-             "&Print All Anniversaries", "PrintAllAnniversaries", true, "\\AllAnniversaries.CSV", anniversaries,
+             "&Print All Anniversaries", "PrintAllAnniversaries", "\\AllAnniversaries.CSV", anniversaries,
              &Globals::EMAILADDFORALLBIRTHDAYS},
         };
     }();
@@ -84,17 +85,20 @@ BirthdayList::BirthdayList(const BirthdayListSpec& spec, qint64 run, const QStri
     addDetail(QStringLiteral("Email:"), BDS::EmailAddress);
     m_countField = addDetailValue(QStringLiteral("Records reported"), 10, [this] { return QString::number(m_count); });
     addStandardButton(BrowseAction::Export);
-    Procedures::Args args{{Report::Arg::run(), run}};
-    if (spec.printWaits) args.insert(Report::Arg::wait(), true);
-    addProcedureButton(spec.printCaption, {spec.printCaption}, spec.printProcedure, [args] { return args; });
+    addButton(spec.printCaption, {spec.printCaption}, [this] { print(); },
+              [this] { return Procedures::exists(m_spec.printProcedure) && !m_printing; });
     addStandardButton(BrowseAction::Close);
     count();
 }
 
-BirthdayList::~BirthdayList() {
-    Status st;
-    if (Database* db = Database::current(&st)) st = db->removeRun(TableId::BIRTDAYS, m_run);
-    BASE::context().errors().report(st);
+BirthdayList::~BirthdayList() { removeRows(); }
+
+// Once, when the list closes (or goes without closing, at shutdown). Without a connection there
+// is no database left to clean.
+void BirthdayList::removeRows() {
+    if (m_removed) return;
+    m_removed = true;
+    if (Database* db = Database::current()) BASE::context().errors().report(db->removeRun(TableId::BIRTDAYS, m_run));
 }
 
 // The list never changes while it is open, so one count serves; a failed count is reported and
@@ -108,6 +112,25 @@ void BirthdayList::count() {
     }
     BASE::context().errors().report(st);
     m_countField->setText(QString::number(m_count));
+}
+
+// The report reads the rows of this run while it prints; waiting for it keeps them there.
+void BirthdayList::print() {
+    m_printing = true;
+    refreshEnabled();
+    Procedures::start(m_spec.printProcedure, {{Report::Arg::run(), m_run}, {Report::Arg::wait(), true}});
+    m_printing = false;
+    refreshEnabled();
+}
+
+void BirthdayList::closeEvent(QCloseEvent* e) {
+    if (m_printing) {
+        e->ignore();
+        Messages::info(m_spec.title, QStringLiteral("This list is still being printed.|Close the printout first, then the list."));
+        return;
+    }
+    BrowseWindow::closeEvent(e);
+    removeRows();
 }
 
 void BirthdayList::currentChanged() {

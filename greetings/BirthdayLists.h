@@ -15,7 +15,6 @@ struct BirthdayListSpec {
     KeyRef key;
     QString printCaption;
     QString printProcedure;      // the report its print button starts
-    bool printWaits;             // the list waits until that report has ended
     QString csvFile;
     std::vector<FieldRef> csvFields;
     QString Globals::*email;     // the e-mail global the highlighted address goes to
@@ -28,7 +27,8 @@ struct BirthdayListSpec {
 // A list of birthdays or anniversaries over the rows of one run of BIRTDAYS, made by its fill
 // just before the list opens. The list owns the run: closing it removes the rows, so the work
 // table is empty again whichever way the list was reached, and two lists open at once (two
-// users, or one user twice) never see each other's rows.
+// users, or one user twice) never see each other's rows. The printout reads the same rows, so
+// the list stays open until its printout has ended.
 class BirthdayList : public BrowseWindow {
     Q_OBJECT
 public:
@@ -45,14 +45,19 @@ public:
 
 protected:
     void currentChanged() override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void count();
+    void print();
+    void removeRows();
 
     const BirthdayListSpec& m_spec;
     qint64 m_run;
     qint64 m_count = 0;
     QLineEdit* m_countField = nullptr;
+    bool m_printing = false;
+    bool m_removed = false;
 };
 
 // The six list windows by their procedure names. Each opens over the rows of run (a window of

@@ -221,30 +221,52 @@ void TestBirthdayLists::printStartsTheReportOnTheRun_data() {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("report");
-    QTest::addColumn<bool>("waits");
     for (const BirthdayListSpec& s : BirthdayListSpec::all())
-        QTest::newRow(qPrintable(s.procedure)) << s.procedure << s.printCaption << s.printProcedure << s.printWaits;
+        QTest::newRow(qPrintable(s.procedure)) << s.procedure << s.printCaption << s.printProcedure;
 }
 
+// The report prints the list's own run, and the list stays (rows and all) while it prints.
 void TestBirthdayLists::printStartsTheReportOnTheRun() {
     QFETCH(QString, procedure);
     QFETCH(QString, caption);
     QFETCH(QString, report);
-    QFETCH(bool, waits);
     TestData data;
-    parish(data.db());
-    Procedures::Args handed;
-    Procedures::add(report, [&](const Procedures::Args& a) { handed = a; });   // stands in for the report
+    Database& db = data.db();
+    parish(db);
+    MessageRecorder messages;
+    Clock::setToday(Date::fromYmd(2024, 2, 29));
+    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
     const qint64 run = Database::newRunId();
-    BirthdayList list(*BirthdayListSpec::find(procedure), run, QStringLiteral("Feb"));
-    QVERIFY(Gui::showActive(&list));
-    QPushButton* print = list.button(caption);
+    QVERIFY(BirthdayFill::fill(db, spec->fill, run).status.ok());
+    Procedures::Args handed;
+    bool closedWhilePrinting = true;
+    bool printEnabledWhilePrinting = true;
+    BirthdayList* list = nullptr;
+    QPushButton* print = nullptr;
+    Procedures::add(report, [&](const Procedures::Args& a) {   // stands in for the report
+        handed = a;
+        printEnabledWhilePrinting = print->isEnabled();
+        closedWhilePrinting = list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    list = new BirthdayList(*spec, run, QStringLiteral("Feb"));
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(Gui::showActive(list));
+    const qint64 rows = workRows(db);
+    QVERIFY(rows > 0);
+    print = list->button(caption);
     QVERIFY(print);
     QVERIFY(print->isEnabled());
     QTest::mouseClick(print, Qt::LeftButton);
     QCOMPARE(handed.value(QStringLiteral("run")).toLongLong(), run);
-    QCOMPARE(handed.value(QStringLiteral("wait")).toBool(), waits);
-    QVERIFY(waits == (procedure == QLatin1String("DisplayAllAnniversaries")));
+    QCOMPARE(handed.value(QStringLiteral("wait")).toBool(), true);
+    QVERIFY(!closedWhilePrinting);
+    QVERIFY(!printEnabledWhilePrinting);
+    QCOMPARE(messages.lastText(), QStringLiteral("This list is still being printed.\nClose the printout first, then the list."));
+    QCOMPARE(workRows(db), rows);
+    QVERIFY(print->isEnabled());
+    closeAndSettle(list);
+    QCOMPARE(workRows(db), qint64(0));
 }
 
 // Two lists open at once (two users, or one user twice): each shows and counts its own rows,
