@@ -472,36 +472,34 @@ void BrowseWindow::insertRecord() {
     refreshEnabled();
 }
 
-void BrowseWindow::changeRecord() {
+std::optional<Record> BrowseWindow::freshCurrent() {
     const Record* cur = current();
-    if (!m_form || !cur) return;
+    if (!cur) return std::nullopt;
     Database* db = database();
-    if (!db) return;
-    // Start from what is stored now, not from what the list read a while ago.
+    if (!db) return std::nullopt;
     Record r = *cur;
     const Status st = db->reload(r);
     if (!st.ok()) {
         BASE::context().errors().report(st);
         m_list->refresh();
-        return;
+        return std::nullopt;
     }
-    if (m_form(Request::Change, r, this) == Response::Completed) m_list->refreshAt(r);
+    return r;
+}
+
+void BrowseWindow::changeRecord() {
+    if (!m_form) return;
+    std::optional<Record> r = freshCurrent();
+    if (!r) return;
+    if (m_form(Request::Change, *r, this) == Response::Completed) m_list->refreshAt(*r);
     refreshEnabled();
 }
 
 void BrowseWindow::deleteRecord() {
-    const Record* cur = current();
-    if (!m_form || !cur) return;
-    Database* db = database();
-    if (!db) return;
-    Record r = *cur;
-    const Status st = db->reload(r);
-    if (!st.ok()) {
-        BASE::context().errors().report(st);
-        m_list->refresh();
-        return;
-    }
-    if (m_form(Request::Delete, r, this) == Response::Completed) m_list->refresh();
+    if (!m_form) return;
+    std::optional<Record> r = freshCurrent();
+    if (!r) return;
+    if (m_form(Request::Delete, *r, this) == Response::Completed) m_list->refresh();
     refreshEnabled();
 }
 
@@ -519,22 +517,16 @@ void BrowseWindow::exportCsv() {
 }
 
 void BrowseWindow::toggleFlag(const TextField& flag, const QString& mark) {
-    const Record* cur = current();
-    if (!cur) return;
-    Database* db = database();
-    if (!db) return;
-    Record r = *cur;
-    Status st = db->reload(r);
-    if (st.ok()) {
-        r.set(flag, r.get(flag) == mark ? QString() : mark);
-        st = db->update(r);
-    }
+    std::optional<Record> r = freshCurrent();
+    if (!r) return;
+    r->set(flag, r->get(flag) == mark ? QString() : mark);
+    const Status st = database()->update(*r);
     if (!st.ok()) {
         BASE::context().errors().report(st);
         m_list->refresh();
         return;
     }
-    m_list->replaceCurrent(r);
+    m_list->replaceCurrent(*r);
     m_list->refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 class QGridLayout;
@@ -133,6 +134,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The highlighted record as stored now (not as the list read it a while ago); on failure the
+    // error is shown, the list is read again and nothing is returned.
+    std::optional<Record> freshCurrent();
+
     struct Button {
         QPushButton* button;
         std::function<bool()> enabled;
