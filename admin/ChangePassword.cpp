@@ -1,9 +1,9 @@
 #include "ChangePassword.h"
-#include "Base.h"
+#include "core/Base.h"
 #include "Credentials.h"
-#include "ErrorManager.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/ErrorManager.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "ui/WindowKeeper.h"
 #include <QApplication>
 #include <QFormLayout>

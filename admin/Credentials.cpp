@@ -1,5 +1,5 @@
 #include "Credentials.h"
-#include "PasswordHash.h"
+#include "core/PasswordHash.h"
 
 namespace Credentials {
 

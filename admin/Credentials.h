@@ -1,5 +1,5 @@
 #pragma once
-#include "Database.h"
+#include "core/Database.h"
 #include <QString>
 
 // Checks a typed name and password against USERS or MAINCON. Passwords are kept as hashes;

@@ -1,11 +1,11 @@
 #include "DefaultPassword.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "IniManager.h"
-#include "Installation.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/IniManager.h"
+#include "core/Installation.h"
 #include "ui/WindowKeeper.h"
 #include "ParishSettings.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "Defaults.h"
-#include "Picture.h"
+#include "core/Picture.h"
 #include "RestartQuestion.h"
 #include "UpdDefaults.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include <QCloseEvent>
 
 BrowseDefinition Defaults::definition() {

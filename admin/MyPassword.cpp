@@ -3,7 +3,7 @@
 #include "RestartQuestion.h"
 #include "UpdPassword.h"
 #include "UserRights.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include <QCloseEvent>
 
 BrowseDefinition MyPassword::definition() {

@@ -1,6 +1,6 @@
 #include "ParishSettings.h"
-#include "Globals.h"
-#include "Query.h"
+#include "core/Globals.h"
+#include "core/Query.h"
 
 namespace ParishSettings {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Database.h"
+#include "core/Database.h"
 
 // The parish's particulars and settings of DEFAULTS, copied into the globals at log-in. Each
 // record is copied in turn (the last one read wins), every value cut to its global's width.

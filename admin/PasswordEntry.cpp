@@ -1,7 +1,7 @@
 #include "PasswordEntry.h"
 #include "Credentials.h"
-#include "Messages.h"
-#include "PasswordHash.h"
+#include "core/Messages.h"
+#include "core/PasswordHash.h"
 #include "ui/UpdateForm.h"
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "Globals.h"
-#include "Record.h"
+#include "core/Globals.h"
+#include "core/Record.h"
 #include <QStringList>
 
 class TextEditor;

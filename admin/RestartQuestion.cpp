@@ -1,6 +1,6 @@
 #include "RestartQuestion.h"
-#include "Messages.h"
-#include "platform/Platform.h"
+#include "core/Messages.h"
+#include "core/platform/Platform.h"
 
 namespace RestartQuestion {
 

@@ -1,6 +1,6 @@
 #include "SetupDone.h"
-#include "Base.h"
-#include "ErrorManager.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
 #include "ui/WindowKeeper.h"
 #include <QCheckBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
-#include "Catalogue.h"
-#include "Globals.h"
-#include "Record.h"
+#include "core/Catalogue.h"
+#include "core/Globals.h"
+#include "core/Record.h"
 #include <vector>
 
 // The 36 rights of a user record: which global each fills at log-in and how the users

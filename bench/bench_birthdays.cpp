@@ -4,9 +4,9 @@
 // Prints both times and their ratio (goal: 1.5 or less), as elapsed time and as the processor
 // time the process used: on a machine shared with other work the second is the steadier figure.
 #include "greetings/BirthdayFill.h"
-#include "Installation.h"
-#include "Query.h"
-#include "Schema.h"
+#include "core/Installation.h"
+#include "core/Query.h"
+#include "core/Schema.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 // Goals: open <= 100 ms, locate <= 50 ms, last row <= 100 ms, memory <= 150 MB, export <= 2x.
 //
 //   bench_browse [--records N] [--data DIR]   (DIR is kept and reused when it already holds N)
-#include "Database.h"
-#include "Installation.h"
-#include "Query.h"
+#include "core/Database.h"
+#include "core/Installation.h"
+#include "core/Query.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExportWindow.h"
 #include <QApplication>

@@ -2,8 +2,8 @@
 // transaction) against inserting the same rows as ready-made records, in the same run; and a
 // file whose last row is bad, which must cost no more than a load and leave nothing behind.
 // Prints the times and the ratio (goal: 1.5 or less).
-#include "Installation.h"
-#include "Query.h"
+#include "core/Installation.h"
+#include "core/Query.h"
 #include "registers/CsvImport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>

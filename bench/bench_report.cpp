@@ -2,8 +2,8 @@
 // layout, pages, PDF) against a bare QPdfWriter loop that draws the same strings at the same
 // places with the same fonts. Prints pages per second, the ratio (goal: 2 or less) and the peak
 // memory of the report run (goal: 300 MB or less).
-#include "Globals.h"
-#include "Installation.h"
+#include "core/Globals.h"
+#include "core/Installation.h"
 #include "report/PdfOutput.h"
 #include "report/ReportFonts.h"
 #include "report/ReportProcess.h"
@@ -63,7 +63,7 @@ double bareLoop(const DocumentInfo& info, const std::vector<Page>& pages, const 
     p.setPen(QPen(Qt::black, 10));
     std::vector<QFont> fonts;
     std::vector<qreal> ascent;
-    for (const FontSpec& f : info.fonts) {
+    for (const FontStyle& f : info.fonts) {
         fonts.push_back(ReportFonts::layoutFont(f));
         ascent.push_back(QFontMetricsF(fonts.back()).ascent());
     }
@@ -102,21 +102,21 @@ int main(int argc, char** argv) {
     GLO_SET(PARISHNAME, QStringLiteral("St Anselm Parish"));
     const double before = peakMb();
 
-    const ReportSpec spec = Registry::find(QStringLiteral("PrintParishionerListing"))->make({});
+    const ReportDefinition definition = Registry::find(QStringLiteral("PrintParishionerListing"))->make({});
     const QString reportFile = dir.filePath(QStringLiteral("listing.pdf"));
     QElapsedTimer t;
     t.start();
     int pages = 0;
     {
         PdfOutput out(reportFile);
-        if (!(st = ReportProcess::run(spec, db, out)).ok()) qFatal("%s", qPrintable(st.message()));
+        if (!(st = ReportProcess::run(definition, db, out)).ok()) qFatal("%s", qPrintable(st.message()));
         pages = out.pages();
     }
     const double report = t.elapsed() / 1000.0;
     const double peak = peakMb();
 
     PageCollector collected;
-    if (!(st = ReportProcess::run(spec, db, collected)).ok()) qFatal("%s", qPrintable(st.message()));
+    if (!(st = ReportProcess::run(definition, db, collected)).ok()) qFatal("%s", qPrintable(st.message()));
     const double bare = bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf")));
 
     std::printf("parishioner listing, %d parishioners, %d pages\n", kParishioners, pages);

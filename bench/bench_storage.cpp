@@ -1,10 +1,10 @@
 // Inserting parishioners in one transaction and reading them back in surname order, through the
 // storage layer and through the SQLite C API with the same statements, in the same run.
 // Prints both times and their ratio (goal: 1.3 or less).
-#include "Database.h"
-#include "Installation.h"
-#include "Query.h"
-#include "Schema.h"
+#include "core/Database.h"
+#include "core/Installation.h"
+#include "core/Query.h"
+#include "core/Schema.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>

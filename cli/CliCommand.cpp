@@ -1,6 +1,6 @@
 #include "CliCommand.h"
-#include "Database.h"
-#include "DataFolder.h"
+#include "core/Database.h"
+#include "core/DataFolder.h"
 
 namespace {
 // Options that take a value; anything else starting with "--" is a flag.

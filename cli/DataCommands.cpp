@@ -1,7 +1,7 @@
 #include "CliCommand.h"
-#include "Database.h"
-#include "IniManager.h"
-#include "Installation.h"
+#include "core/Database.h"
+#include "core/IniManager.h"
+#include "core/Installation.h"
 #include <QDir>
 
 namespace {

@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "Database.h"
+#include "core/Database.h"
 #include "registers/Corvane.h"
 #include "ui/BrowseRegistry.h"
 #include "ui/CsvExport.h"

@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "Database.h"
+#include "core/Database.h"
 #include "registers/CsvImport.h"
 #include <QFile>
 
@@ -36,4 +36,4 @@ int runImport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(importCsv, QStringLiteral("import-csv"), QStringLiteral("import-csv TABLE FILE   (TABLE: PSCODES, PCODES or TCODES; the first line names the fields)"), runImport)
+VESPERON_CLI_COMMAND(importCsv, QStringLiteral("import-csv"), QStringLiteral("import-csv TABLE FILE   (TABLE: one of the tables rows may be loaded into; the first line names the fields)"), runImport)

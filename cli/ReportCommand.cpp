@@ -1,6 +1,6 @@
 #include "CliCommand.h"
-#include "Globals.h"
-#include "Picture.h"
+#include "core/Globals.h"
+#include "core/Picture.h"
 #include "admin/ParishSettings.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PdfOutput.h"
@@ -123,14 +123,14 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         ~RunCleanup() { if (run) db->removeRun(TableId::BIRTDAYS, run); }
     } cleanup{db, run};
 
-    ReportSpec spec = entry->make(args);
+    ReportDefinition definition = entry->make(args);
     if (const auto sort = a.option(QStringLiteral("--sort"))) {
-        if (!spec.sortChoice) {
+        if (!definition.sortChoice) {
             err << "vesperon-cli: " << name << " has no choice of order\n";
             return 2;
         }
-        if (*sort == QLatin1String("surname")) spec.sortBy = spec.surnameSort;
-        else if (*sort == QLatin1String("number")) spec.sortBy = spec.numberSort;
+        if (*sort == QLatin1String("surname")) definition.sortBy = definition.surnameSort;
+        else if (*sort == QLatin1String("number")) definition.sortBy = definition.numberSort;
         else {
             err << "vesperon-cli: --sort is surname or number, not \"" << *sort << "\"\n";
             return 2;
@@ -141,8 +141,8 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const auto text = a.option(QStringLiteral("--text"));
     QString file;
     std::unique_ptr<PageSink> sink;
-    if (!spec.fixedPdf.isEmpty()) {
-        file = spec.fixedPdf;
+    if (!definition.fixedPdf.isEmpty()) {
+        file = definition.fixedPdf;
         sink = std::make_unique<PdfOutput>(file);
     } else if (pdf && text) {
         err << "vesperon-cli: give either --pdf FILE or --text FILE, not both\n";
@@ -157,7 +157,7 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << "vesperon-cli: " << name << " needs --pdf FILE or --text FILE\n";
         return 2;
     }
-    st = ReportProcess::run(spec, *db, *sink);
+    st = ReportProcess::run(definition, *db, *sink);
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;

@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "Database.h"
+#include "core/Database.h"
 #include "admin/Credentials.h"
 #include "admin/UserRights.h"
 #include <cstdio>

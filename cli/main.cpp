@@ -1,6 +1,6 @@
 #include "CliCommand.h"
-#include "Clock.h"
-#include "Picture.h"
+#include "core/Clock.h"
+#include "core/Picture.h"
 #include <QApplication>
 #include <QDir>
 #include <unistd.h>

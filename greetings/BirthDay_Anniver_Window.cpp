@@ -2,8 +2,8 @@
 #include "BirthdayLists.h"
 #include "BirthdayMonth.h"
 #include "BirthdayProcesses.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "ui/WindowKeeper.h"
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "BirthdayFill.h"
-#include "Clock.h"
+#include "core/Clock.h"
 
 namespace BirthdayFill {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "BulkCopy.h"
+#include "core/BulkCopy.h"
 #include <QDeadlineTimer>
 #include <functional>
 #include <optional>

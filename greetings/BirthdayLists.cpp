@@ -1,8 +1,8 @@
 #include "BirthdayLists.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "Messages.h"
-#include "report/ReportSpec.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Messages.h"
+#include "report/ReportDefinition.h"
 #include "ui/BrowseRegistry.h"
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -13,19 +13,19 @@ namespace {
 using Kind = BirthdayFill::Kind;
 
 // The day-and-month text each list shows and exports, and the month text it is filtered on.
-const TextField& dayMonth(const BirthdayListSpec& s) { return s.birthdays ? BDS::BornString : BDS::AnniverString; }
-const TextField& month(const BirthdayListSpec& s) { return s.birthdays ? BDS::BornMonth : BDS::AnniverMonth; }
+const TextField& dayMonth(const BirthdayListDefinition& s) { return s.birthdays ? BDS::BornString : BDS::AnniverString; }
+const TextField& month(const BirthdayListDefinition& s) { return s.birthdays ? BDS::BornMonth : BDS::AnniverMonth; }
 
 static_assert(Globals::EMAILTODAYSBIRTDAYS_width == Globals::EMAILSPECIFIC_width &&
               Globals::EMAILSPECIFIC_width == Globals::EMAILADDFORALLBIRTHDAYS_width);
 
 }  // namespace
 
-const std::vector<BirthdayListSpec>& BirthdayListSpec::all() {
-    static const std::vector<BirthdayListSpec> specs = [] {
+const std::vector<BirthdayListDefinition>& BirthdayListDefinition::all() {
+    static const std::vector<BirthdayListDefinition> definitions = [] {
         const std::vector<FieldRef> todaysBirthdays{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::BornString};
         const std::vector<FieldRef> anniversaries{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::AnniverString};
-        return std::vector<BirthdayListSpec>{
+        return std::vector<BirthdayListDefinition>{
             {"DisplayTodaysBirthDays", "Today's Birtdays", true, false, Kind::TodaysBirthDays, BDS::KEY_SURNAME, "&Print Birthdays",
              "PrnTodaysBirthDays", "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS},
             {"BirtDaysAfterSelection", "Birth Days - Specific Month", true, true, Kind::AllBirthDays, BDS::KEY_BORNDAY, "&Print Birthdays",
@@ -44,40 +44,40 @@ const std::vector<BirthdayListSpec>& BirthdayListSpec::all() {
              &Globals::EMAILADDFORALLBIRTHDAYS},
         };
     }();
-    return specs;
+    return definitions;
 }
 
-const QStringList& BirthdayListSpec::monthNames() {
+const QStringList& BirthdayListDefinition::monthNames() {
     static const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return names;
 }
 
-const BirthdayListSpec* BirthdayListSpec::find(const QString& procedure) {
-    for (const BirthdayListSpec& s : all())
+const BirthdayListDefinition* BirthdayListDefinition::find(const QString& procedure) {
+    for (const BirthdayListDefinition& s : all())
         if (s.procedure == procedure) return &s;
     return nullptr;
 }
 
-Cond BirthdayList::monthFilter(const BirthdayListSpec& spec, const QString& m) {
-    return spec.byMonth ? Cond::eq(month(spec), m) : Cond();
+Cond BirthdayList::monthFilter(const BirthdayListDefinition& definition, const QString& m) {
+    return definition.byMonth ? Cond::eq(month(definition), m) : Cond();
 }
 
-BrowseDefinition BirthdayList::definitionFor(const BirthdayListSpec& spec, const QString& m) {
+BrowseDefinition BirthdayList::definitionFor(const BirthdayListDefinition& definition, const QString& m) {
     BrowseDefinition d;
-    d.procedure = spec.procedure;
-    d.title = spec.title;
+    d.procedure = definition.procedure;
+    d.title = definition.title;
     d.listName = QStringLiteral("Browsing the BirtDays file");
     d.table = TableId::BIRTDAYS;
-    d.tabs = {{QStringLiteral("&By Parishioner Surname"), {}, spec.key, monthFilter(spec, m)}};
+    d.tabs = {{QStringLiteral("&By Parishioner Surname"), {}, definition.key, monthFilter(definition, m)}};
     d.columns = {{BDS::Surname, QStringLiteral("Surname"), QStringLiteral("@s20")},
                  {BDS::FirstName, QStringLiteral("First Name"), QStringLiteral("@s20")},
-                 {dayMonth(spec), spec.birthdays ? QStringLiteral("Born") : QStringLiteral("Anniversary"), QStringLiteral("@s6")}};
-    d.csv = {spec.csvFile, spec.csvFields, {}};
+                 {dayMonth(definition), definition.birthdays ? QStringLiteral("Born") : QStringLiteral("Anniversary"), QStringLiteral("@s6")}};
+    d.csv = {definition.csvFile, definition.csvFields, {}};
     return d;
 }
 
-BirthdayList::BirthdayList(const BirthdayListSpec& spec, qint64 run, const QString& m, QWidget* parent)
-    : BrowseWindow(definitionFor(spec, m), parent), m_spec(spec), m_run(run) {
+BirthdayList::BirthdayList(const BirthdayListDefinition& definition, qint64 run, const QString& m, QWidget* parent)
+    : BrowseWindow(definitionFor(definition, m), parent), m_definition(definition), m_run(run) {
     resize(620, 560);
     setRun(run);
     addDetail(QStringLiteral("Tel:"), BDS::TelNumber);
@@ -85,8 +85,8 @@ BirthdayList::BirthdayList(const BirthdayListSpec& spec, qint64 run, const QStri
     addDetail(QStringLiteral("Email:"), BDS::EmailAddress);
     m_countField = addDetailValue(QStringLiteral("Records reported"), 10, [this] { return QString::number(m_count); });
     addStandardButton(BrowseAction::Export);
-    addButton(spec.printCaption, {spec.printCaption}, [this] { print(); },
-              [this] { return Procedures::exists(m_spec.printProcedure) && !m_printing; });
+    addButton(definition.printCaption, {definition.printCaption}, [this] { print(); },
+              [this] { return Procedures::exists(m_definition.printProcedure) && !m_printing; });
     addStandardButton(BrowseAction::Close);
     count();
 }
@@ -118,7 +118,7 @@ void BirthdayList::count() {
 void BirthdayList::print() {
     m_printing = true;
     refreshEnabled();
-    Procedures::start(m_spec.printProcedure, {{Report::Arg::run(), m_run}, {Report::Arg::wait(), true}});
+    Procedures::start(m_definition.printProcedure, {{Report::Arg::run(), m_run}, {Report::Arg::wait(), true}});
     m_printing = false;
     refreshEnabled();
 }
@@ -126,7 +126,7 @@ void BirthdayList::print() {
 void BirthdayList::closeEvent(QCloseEvent* e) {
     if (m_printing) {
         e->ignore();
-        Messages::info(m_spec.title, QStringLiteral("This list is still being printed.|Close the printout first, then the list."));
+        Messages::info(m_definition.title, QStringLiteral("This list is still being printed.|Close the printout first, then the list."));
         return;
     }
     BrowseWindow::closeEvent(e);
@@ -135,41 +135,41 @@ void BirthdayList::closeEvent(QCloseEvent* e) {
 
 void BirthdayList::currentChanged() {
     // The e-mail windows address the highlighted person; the address stays after the list closes.
-    if (const Record* r = current()) GLO.*m_spec.email = Globals::fit(r->get(BDS::EmailAddress), Globals::EMAILSPECIFIC_width);
+    if (const Record* r = current()) GLO.*m_definition.email = Globals::fit(r->get(BDS::EmailAddress), Globals::EMAILSPECIFIC_width);
 }
 
 namespace {
 
 BirthdayList* open(const QString& procedure, qint64 run) {
-    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
-    Q_ASSERT(spec);
-    auto* list = new BirthdayList(*spec, run, GLO.Month);
+    const BirthdayListDefinition* definition = BirthdayListDefinition::find(procedure);
+    Q_ASSERT(definition);
+    auto* list = new BirthdayList(*definition, run, GLO.Month);
     Procedures::show(list);
     return list;
 }
 
 // What "vesperon-cli export-csv" does in place of the window's caller: the fill, into a run of
 // its own, and for a month list the month given with --month.
-BrowseRegistry::Preparation preparation(const BirthdayListSpec& spec) {
+BrowseRegistry::Preparation preparation(const BirthdayListDefinition& definition) {
     BrowseRegistry::Preparation p;
-    if (spec.byMonth) p.options = QStringList{QStringLiteral("month")};
-    p.prepare = [&spec](Database& db, const QVariantMap& options, BrowseView& view) {
-        if (spec.byMonth) {
+    if (definition.byMonth) p.options = QStringList{QStringLiteral("month")};
+    p.prepare = [&definition](Database& db, const QVariantMap& options, BrowseView& view) {
+        if (definition.byMonth) {
             const QString given = options.value(QStringLiteral("month")).toString().trimmed();
-            const QStringList& months = BirthdayListSpec::monthNames();
+            const QStringList& months = BirthdayListDefinition::monthNames();
             const auto match = std::find_if(months.begin(), months.end(), [&](const QString& m) { return m.compare(given, Qt::CaseInsensitive) == 0; });
             if (match == months.end())
-                return Status::error(QStringLiteral("%1 needs --month with one of %2").arg(spec.procedure, months.join(QStringLiteral(", "))), Status::Invalid);
-            view.filter = BirthdayList::monthFilter(spec, *match);
+                return Status::error(QStringLiteral("%1 needs --month with one of %2").arg(definition.procedure, months.join(QStringLiteral(", "))), Status::Invalid);
+            view.filter = BirthdayList::monthFilter(definition, *match);
         }
         view.run = Database::newRunId();
-        return BirthdayFill::fill(db, spec.fill, view.run).status;
+        return BirthdayFill::fill(db, definition.fill, view.run).status;
     };
     return p;
 }
 
 const bool registered = [] {
-    for (const BirthdayListSpec& s : BirthdayListSpec::all())
+    for (const BirthdayListDefinition& s : BirthdayListDefinition::all())
         BrowseRegistry::add(s.procedure, [&s] { return BirthdayList::definitionFor(s, QString()); }, preparation(s));
     return true;
 }();

@@ -1,12 +1,12 @@
 #pragma once
-#include "Globals.h"
+#include "core/Globals.h"
 #include "greetings/BirthdayFill.h"
 #include "ui/BrowseWindow.h"
 
 class QLineEdit;
 
 // What sets the six birthday and anniversary lists apart; everything else they share.
-struct BirthdayListSpec {
+struct BirthdayListDefinition {
     QString procedure;           // "DisplayAllBirthDays"
     QString title;               // "All Birtdays"
     bool birthdays;              // false: anniversaries
@@ -19,9 +19,9 @@ struct BirthdayListSpec {
     std::vector<FieldRef> csvFields;
     QString Globals::*email;     // the e-mail global the highlighted address goes to
 
-    static const std::vector<BirthdayListSpec>& all();
+    static const std::vector<BirthdayListDefinition>& all();
     static const QStringList& monthNames();   // "Jan" to "Dec", as GLO:Month holds a month
-    static const BirthdayListSpec* find(const QString& procedure);
+    static const BirthdayListDefinition* find(const QString& procedure);
 };
 
 // A list of birthdays or anniversaries over the rows of one run of BIRTDAYS, made by its fill
@@ -33,11 +33,11 @@ class BirthdayList : public BrowseWindow {
     Q_OBJECT
 public:
     // month: the month chosen, for the month lists.
-    BirthdayList(const BirthdayListSpec& spec, qint64 run, const QString& month, QWidget* parent = nullptr);
+    BirthdayList(const BirthdayListDefinition& definition, qint64 run, const QString& month, QWidget* parent = nullptr);
     ~BirthdayList() override;
 
-    static BrowseDefinition definitionFor(const BirthdayListSpec& spec, const QString& month);
-    static Cond monthFilter(const BirthdayListSpec& spec, const QString& month);
+    static BrowseDefinition definitionFor(const BirthdayListDefinition& definition, const QString& month);
+    static Cond monthFilter(const BirthdayListDefinition& definition, const QString& month);
 
     qint64 run() const { return m_run; }
     qint64 recordsReported() const { return m_count; }
@@ -52,7 +52,7 @@ private:
     void print();
     void removeRows();
 
-    const BirthdayListSpec& m_spec;
+    const BirthdayListDefinition& m_definition;
     qint64 m_run;
     qint64 m_count = 0;
     QLineEdit* m_countField = nullptr;

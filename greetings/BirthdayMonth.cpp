@@ -1,7 +1,7 @@
 #include "BirthdayMonth.h"
 #include "BirthdayLists.h"
 #include "BirthdayProcesses.h"
-#include "Messages.h"
+#include "core/Messages.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ BirthdayMonth::BirthdayMonth(const QString& procedure, const QString& title, QWi
     row->addWidget(prompt);
     row->addWidget(m_months, 1);
     lay->addLayout(row);
-    m_months->addItems(BirthdayListSpec::monthNames());
+    m_months->addItems(BirthdayListDefinition::monthNames());
     // The window opens with no month chosen.
     m_months->setCurrentIndex(-1);
     GLO_SET(Month, QString());

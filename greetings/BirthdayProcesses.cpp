@@ -1,6 +1,6 @@
 #include "BirthdayProcesses.h"
-#include "Base.h"
-#include "ErrorManager.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
 #include "greetings/BirthdayFill.h"
 #include "ui/ProcessWindow.h"
 

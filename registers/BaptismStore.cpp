@@ -1,5 +1,5 @@
 #include "BaptismStore.h"
-#include "Query.h"
+#include "core/Query.h"
 
 namespace BaptismStore {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "Database.h"
-#include "Globals.h"
+#include "core/Database.h"
+#include "core/Globals.h"
 #include <vector>
 
 // A baptism and its godparents are kept as one: the godparents carry the baptism's number, so

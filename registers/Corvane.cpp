@@ -1,6 +1,6 @@
 #include "Corvane.h"
-#include "Globals.h"
-#include "IniManager.h"
+#include "core/Globals.h"
+#include "core/IniManager.h"
 
 namespace Corvane {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ModuleRegistry.h"
+#include "core/ModuleRegistry.h"
 
 // The records-and-forms library's start and stop. INIT reads the five preserved globals from
 // section "Preserved" of the INI file; KILL writes them back.

@@ -1,5 +1,5 @@
 #include "CsvImport.h"
-#include "Picture.h"
+#include "core/Picture.h"
 #include <QIODevice>
 #include <QSet>
 #include <QStringDecoder>
@@ -9,7 +9,21 @@ namespace {
 // Enough to find and mend a file; a file that is wrong throughout says so in its count.
 constexpr int kMaxReported = 100;
 
-const TableId kAllowed[] = {TableId::PSCODES, TableId::PCODES, TableId::TCODES};
+struct Allowed {
+    TableId table;
+    CsvImport::RowCompleter complete;
+};
+
+std::vector<Allowed>& allowedTables() {
+    static std::vector<Allowed> all = {{TableId::PSCODES, {}}, {TableId::PCODES, {}}, {TableId::TCODES, {}}};
+    return all;
+}
+
+const Allowed* findAllowed(TableId table) {
+    for (const Allowed& a : allowedTables())
+        if (a.table == table) return &a;
+    return nullptr;
+}
 
 bool intFits(IntKind kind, qint64 v) {
     switch (kind) {
@@ -23,15 +37,20 @@ bool intFits(IntKind kind, qint64 v) {
 
 CsvImport::CsvImport(TableId table) : m_table(table) {}
 
-bool CsvImport::allowed(TableId table) {
-    for (TableId t : kAllowed)
-        if (t == table) return true;
-    return false;
+void CsvImport::allow(TableId table, RowCompleter complete) {
+    for (Allowed& a : allowedTables())
+        if (a.table == table) {
+            a.complete = std::move(complete);
+            return;
+        }
+    allowedTables().push_back({table, std::move(complete)});
 }
+
+bool CsvImport::allowed(TableId table) { return findAllowed(table) != nullptr; }
 
 QStringList CsvImport::allowedNames() {
     QStringList names;
-    for (TableId t : kAllowed) names << Catalogue::table(t).name;
+    for (const Allowed& a : allowedTables()) names << Catalogue::table(a.table).name;
     return names;
 }
 
@@ -227,6 +246,7 @@ Status CsvImport::run(Database& db, const QString& text) {
         tx.emplace(db);
         if (!tx->status().ok()) return tx->status();
     }
+    const Allowed* rules = findAllowed(m_table);
     Record rec(m_table);
     int inserted = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -234,6 +254,15 @@ Status CsvImport::run(Database& db, const QString& text) {
         if (!fill(rows[r], rec)) {
             ++m_bad;
             continue;
+        }
+        if (rules && rules->complete) {
+            const Status done = rules->complete(db, rec);
+            if (!done.ok()) {
+                if (done.code() != Status::Invalid) return done;
+                problem(rows[r].line, done.message());
+                ++m_bad;
+                continue;
+            }
         }
         // Once a row is bad nothing will be kept, but the rest are still checked so that
         // one run reports every mistake.

@@ -1,6 +1,7 @@
 #pragma once
-#include "Database.h"
+#include "core/Database.h"
 #include <QStringList>
+#include <functional>
 
 class QIODevice;
 
@@ -12,7 +13,12 @@ class CsvImport {
 public:
     explicit CsvImport(TableId table);
 
-    // Tables whose rows may be loaded from outside: the reference lists of codes.
+    // Tables whose rows may be loaded from outside: the reference lists of codes, and the
+    // tables a screen library opens with allow(). A completer does to each good row what the
+    // table's form does before it saves (copy a description, work out amounts); an error it
+    // returns is reported against the row's line.
+    using RowCompleter = std::function<Status(Database&, Record&)>;
+    static void allow(TableId table, RowCompleter complete = {});
     static bool allowed(TableId table);
     static QStringList allowedNames();
 

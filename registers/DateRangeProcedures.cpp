@@ -1,4 +1,4 @@
-#include "Procedures.h"
+#include "core/Procedures.h"
 #include "ui/DateRangeWindow.h"
 
 // The registers' by-date-range lists: one window each, all of one behaviour.

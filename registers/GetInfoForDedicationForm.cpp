@@ -1,6 +1,6 @@
 #include "GetInfoForDedicationForm.h"
-#include "Globals.h"
-#include "Procedures.h"
+#include "core/Globals.h"
+#include "core/Procedures.h"
 #include "RegisterViews.h"
 #include <QFormLayout>
 #include <QHBoxLayout>

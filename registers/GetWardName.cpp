@@ -1,8 +1,8 @@
 #include "GetWardName.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "Procedures.h"
-#include "Query.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Procedures.h"
+#include "core/Query.h"
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "MarriagePrintoutMenu.h"
-#include "Procedures.h"
+#include "core/Procedures.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

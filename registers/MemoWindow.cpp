@@ -1,8 +1,8 @@
 #include "MemoWindow.h"
-#include "Base.h"
-#include "Database.h"
-#include "ErrorManager.h"
-#include "Procedures.h"
+#include "core/Base.h"
+#include "core/Database.h"
+#include "core/ErrorManager.h"
+#include "core/Procedures.h"
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>

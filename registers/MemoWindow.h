@@ -1,5 +1,5 @@
 #pragma once
-#include "Record.h"
+#include "core/Record.h"
 #include "ui/SelectionWindow.h"
 
 class QLabel;

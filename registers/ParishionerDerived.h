@@ -1,5 +1,5 @@
 #pragma once
-#include "Record.h"
+#include "core/Record.h"
 
 // The birthday, anniversary and date-of-birth fields a parishioner's form fills in on accept.
 namespace ParishionerDerived {

@@ -1,7 +1,7 @@
 #include "ReferenceData.h"
 #include "CsvImport.h"
-#include "Installation.h"
-#include "Query.h"
+#include "core/Installation.h"
+#include "core/Query.h"
 #include <QFile>
 
 namespace ReferenceData {

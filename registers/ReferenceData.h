@@ -1,5 +1,5 @@
 #pragma once
-#include "Database.h"
+#include "core/Database.h"
 #include <QStringList>
 
 // The lists a new data folder starts with: South Africa's telephone area codes and postal

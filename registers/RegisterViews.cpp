@@ -1,7 +1,7 @@
 #include "RegisterViews.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "report/ReportSpec.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "report/ReportDefinition.h"
 #include "ui/Colours.h"
 
 namespace RegisterViews {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Procedures.h"
+#include "core/Procedures.h"
 #include "ui/BrowseDefinition.h"
 
 // What the church-register browses share: the tag column, drawn in its own colours as the

@@ -1,6 +1,6 @@
 #include "Sermons.h"
 #include "UpdateSermons.h"
-#include "report/ReportSpec.h"
+#include "report/ReportDefinition.h"
 
 BrowseDefinition Sermons::definition() {
     BrowseDefinition d;

@@ -1,6 +1,6 @@
 #include "TagProcesses.h"
 #include "ParishionerViews.h"
-#include "Procedures.h"
+#include "core/Procedures.h"
 
 RecordProcess::Result TagAll_Process(QWidget* parent) {
     return RecordProcess(TableId::PARISHN, [](Record& r) {

@@ -1,5 +1,5 @@
 #include "TaskList.h"
-#include "Clock.h"
+#include "core/Clock.h"
 #include "RegisterViews.h"
 #include "UpdToDo.h"
 #include <QLabel>

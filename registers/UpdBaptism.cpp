@@ -1,7 +1,7 @@
 #include "UpdBaptism.h"
-#include "Base.h"
+#include "core/Base.h"
 #include "BaptismStore.h"
-#include "ErrorManager.h"
+#include "core/ErrorManager.h"
 #include "UpdateGParents.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>

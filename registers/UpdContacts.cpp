@@ -1,5 +1,5 @@
 #include "UpdContacts.h"
-#include "Messages.h"
+#include "core/Messages.h"
 #include "RegisterViews.h"
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 #include "UpdateLetters.h"
-#include "Query.h"
+#include "core/Query.h"
 
 FormDefinition UpdateLetters::definition() {
     return {QStringLiteral("UpdateLetters"), QStringLiteral("Form Letter"), QStringLiteral("View Record"), QStringLiteral("Insert a new letter record"),

@@ -1,6 +1,6 @@
 #include "UpdateParishn.h"
-#include "Base.h"
-#include "ErrorManager.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
 #include "Families.h"
 #include "ParishionerDerived.h"
 #include "WardsLookup.h"

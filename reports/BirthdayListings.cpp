@@ -1,7 +1,7 @@
 // The birthday and anniversary listings. They print the rows their list window put into the
 // BIRTDAYS work table for its run (Procedures::Args "run").
-#include "Clock.h"
-#include "Picture.h"
+#include "core/Clock.h"
+#include "core/Picture.h"
 #include "ReportParts.h"
 
 namespace Reports {
@@ -17,9 +17,9 @@ std::vector<Column> people(int x) {
     };
 }
 
-ReportSpec birthdays(const QString& name, const Procedures::Args& a, const KeyRef& key, std::function<QString()> title,
+ReportDefinition birthdays(const QString& name, const Procedures::Args& a, const KeyRef& key, std::function<QString()> title,
                      std::vector<Column> columns, bool runOn) {
-    ReportSpec s = reportOn(name, TableId::BIRTDAYS, key);
+    ReportDefinition s = reportOn(name, TableId::BIRTDAYS, key);
     s.runId = a.value(Arg::run()).toLongLong();
     s.open = [title](Database&, ReportContext::Run& run) {
         run.strings[kTitle] = title();
@@ -50,35 +50,35 @@ std::vector<Column> allYear(const QString& heading, const FieldRef& text) {
     return withAfter(c, col(heading, text, QStringLiteral("@s6"), 7350, 650));
 }
 
-ReportSpec PrnTodaysBirthDays(const Procedures::Args& a) {
+ReportDefinition PrnTodaysBirthDays(const Procedures::Args& a) {
     return birthdays(QStringLiteral("PrnTodaysBirthDays"), a, BDS::KEY_SURNAME, [] { return today(QStringLiteral("BIRTH DAYS ON : ")); }, people(0), false);
 }
 
-ReportSpec PrintAllBirthDays(const Procedures::Args& a) {
+ReportDefinition PrintAllBirthDays(const Procedures::Args& a) {
     return birthdays(QStringLiteral("PrintAllBirthDays"), a, BDS::KEY_SURNAME, [] { return QStringLiteral("ALL BIRTH DAYS"); },
                      allYear(QStringLiteral("Birth Day"), BDS::BornString), true);
 }
 
-ReportSpec PrintBirthDaysAfterSelection(const Procedures::Args& a) {
-    ReportSpec s = birthdays(QStringLiteral("PrintBirthDaysAfterSelection"), a, BDS::KEY_BORNDAY,
+ReportDefinition PrintBirthDaysAfterSelection(const Procedures::Args& a) {
+    ReportDefinition s = birthdays(QStringLiteral("PrintBirthDaysAfterSelection"), a, BDS::KEY_BORNDAY,
                              [] { return monthHeading(QStringLiteral("BIRTHDAYS FOR THE MONTH OF : "), GLO.Month, Clock::today()); },
                              withDay(BDS::BORNDAY), true);
     s.filter = Cond::eq(BDS::BornMonth, GLO.Month);
     return s;
 }
 
-ReportSpec PrintTodaysAnniversaries(const Procedures::Args& a) {
+ReportDefinition PrintTodaysAnniversaries(const Procedures::Args& a) {
     return birthdays(QStringLiteral("PrintTodaysAnniversaries"), a, BDS::KEY_SURNAME, [] { return today(QStringLiteral("ANNIVERSARIES ON : ")); },
                      people(0), true);
 }
 
-ReportSpec PrintAllAnniversaries(const Procedures::Args& a) {
+ReportDefinition PrintAllAnniversaries(const Procedures::Args& a) {
     return birthdays(QStringLiteral("PrintAllAnniversaries"), a, BDS::KEY_SURNAME, [] { return QStringLiteral("ALL ANNIVERSARIES"); },
                      allYear(QStringLiteral("Anniversary"), BDS::AnniverString), true);
 }
 
-ReportSpec PrintAnniversariesAfterSelection(const Procedures::Args& a) {
-    ReportSpec s = birthdays(QStringLiteral("PrintAnniversariesAfterSelection"), a, BDS::KEY_ANNIVDAY,
+ReportDefinition PrintAnniversariesAfterSelection(const Procedures::Args& a) {
+    ReportDefinition s = birthdays(QStringLiteral("PrintAnniversariesAfterSelection"), a, BDS::KEY_ANNIVDAY,
                              [] { return monthHeading(QStringLiteral("ANNIVERSARIES FOR THE MONTH OF : "), GLO.Month, Clock::today()); },
                              withDay(BDS::ANNIVERDAY), true);
     s.filter = Cond::eq(BDS::AnniverMonth, GLO.Month);

@@ -1,7 +1,7 @@
 // The baptism, confirmation and marriage certificates: one page per tagged record, the body in
 // the page header so that it carries the record the page starts with.
 #include "ReportParts.h"
-#include "Picture.h"
+#include "core/Picture.h"
 #include <QRect>
 
 namespace Reports {
@@ -25,9 +25,9 @@ Status issuedBy(Database&, ReportContext::Run& run) {
 // What the three share: the marked records of their register, the issuing parish, the page's
 // geometry (body from 0.25 in, details from detailTop, footer at 10.5 in) and the logo over the
 // opening words.
-ReportSpec certificate(const QString& name, TableId table, const KeyRef& key, const Cond& filter, int bodyHeight, int detailTop, int detailHeight,
+ReportDefinition certificate(const QString& name, TableId table, const KeyRef& key, const Cond& filter, int bodyHeight, int detailTop, int detailHeight,
                        const QRect& logoAt) {
-    ReportSpec s = reportOn(name, table, key, filter);
+    ReportDefinition s = reportOn(name, table, key, filter);
     s.open = issuedBy;
     Layout& l = s.layout;
     l.top = 250;
@@ -56,8 +56,8 @@ void wording(Band& b, int y, const QString& text) {
     b.text(0, y, kFullWidth, text, Align::Center);
 }
 
-ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
-    ReportSpec s = certificate(QStringLiteral("PrintBaptismCertificate"), TableId::BAPTISM, BAP::KEYDATE, Cond::eq(BAP::Tag, "*"), 9271, 9500, 1000,
+ReportDefinition PrintBaptismCertificate(const Procedures::Args&) {
+    ReportDefinition s = certificate(QStringLiteral("PrintBaptismCertificate"), TableId::BAPTISM, BAP::KEYDATE, Cond::eq(BAP::Tag, "*"), 9271, 9500, 1000,
                                QRect(615, 208, 1156, 1521));
     s.join = godparentsOf();
     s.perRecord = [](ReportContext& c) {
@@ -87,8 +87,8 @@ ReportSpec PrintBaptismCertificate(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec PrintConfirmationCertificate(const Procedures::Args&) {
-    ReportSpec s = certificate(QStringLiteral("PrintConfirmationCertificate"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Tag, "*"), 6833, 7115,
+ReportDefinition PrintConfirmationCertificate(const Procedures::Args&) {
+    ReportDefinition s = certificate(QStringLiteral("PrintConfirmationCertificate"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Tag, "*"), 6833, 7115,
                                3385, QRect(833, 302, 1323, 1469));
     s.perRecord = [](ReportContext& c) {
         const Record& r = c.rec(TableId::CONFIRM);
@@ -107,8 +107,8 @@ ReportSpec PrintConfirmationCertificate(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec PrintMarriageCertificate(const Procedures::Args&) {
-    ReportSpec s = certificate(QStringLiteral("PrintMarriageCertificate"), TableId::MARRIAGE, MAR::KEYNUMBER, Cond::ne(MAR::Tag, ""), 9271, 9500, 1000,
+ReportDefinition PrintMarriageCertificate(const Procedures::Args&) {
+    ReportDefinition s = certificate(QStringLiteral("PrintMarriageCertificate"), TableId::MARRIAGE, MAR::KEYNUMBER, Cond::ne(MAR::Tag, ""), 9271, 9500, 1000,
                                QRect(917, 365, 1156, 1521));
     s.perRecord = [](ReportContext& c) {
         const Record& r = c.rec(TableId::MARRIAGE);

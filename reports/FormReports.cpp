@@ -14,8 +14,8 @@ ValueFn global(QString Globals::*member) {
 }
 
 // What both forms share: the DUMMY view, the heading lines and the detail rule at the right edge.
-ReportSpec form(const QString& name, const QString& heading, int headingWidth) {
-    ReportSpec s = reportOn(name, TableId::DUMMY, DUM::KEYPRINTNUMBER, Cond(), QStringLiteral("Generating report......"));
+ReportDefinition form(const QString& name, const QString& heading, int headingWidth) {
+    ReportDefinition s = reportOn(name, TableId::DUMMY, DUM::KEYPRINTNUMBER, Cond(), QStringLiteral("Generating report......"));
     s.askTarget = false;
     s.open = [heading, headingWidth](Database&, ReportContext::Run& run) {
         run.strings[kHeading] = fit(heading + GLO.DYear, headingWidth);
@@ -38,8 +38,8 @@ ReportSpec form(const QString& name, const QString& heading, int headingWidth) {
     return s;
 }
 
-ReportSpec JoinerForm(const Procedures::Args&) {
-    ReportSpec s = form(QStringLiteral("JoinerForm"), QStringLiteral("DEDICATION "), 16);
+ReportDefinition JoinerForm(const Procedures::Args&) {
+    ReportDefinition s = form(QStringLiteral("JoinerForm"), QStringLiteral("DEDICATION "), 16);
     Layout& l = s.layout;
     Band& h = l.pageHeader;
     const int right = l.printableWidth();
@@ -88,8 +88,8 @@ ReportSpec JoinerForm(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec DedicationOfGiftsAndTalents(const Procedures::Args&) {
-    ReportSpec s = form(QStringLiteral("DedicationOfGiftsAndTalents"), QStringLiteral("DEDICATION OF GIFTS AND TALENTS "), 45);
+ReportDefinition DedicationOfGiftsAndTalents(const Procedures::Args&) {
+    ReportDefinition s = form(QStringLiteral("DedicationOfGiftsAndTalents"), QStringLiteral("DEDICATION OF GIFTS AND TALENTS "), 45);
     Layout& l = s.layout;
     Band& h = l.pageHeader;
     const int x = 1125, right = l.printableWidth();

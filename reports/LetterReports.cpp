@@ -1,8 +1,8 @@
 // The parish letter, printed (PrintLetters) or written straight to a PDF file to be e-mailed
 // (PrintLetterPDF).
 #include "LetterReports.h"
-#include "Clock.h"
-#include "Database.h"
+#include "core/Clock.h"
+#include "core/Database.h"
 #include "ReportParts.h"
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +16,8 @@ const QString kAddress2 = QStringLiteral("address2");
 const QString kTown = QStringLiteral("town");
 const QString kPCode = QStringLiteral("pcode");
 
-ReportSpec letter(const QString& name) {
-    ReportSpec s = reportOn(name, TableId::LETTER, LET::KEY_COMBINED, Cond::eq(LET::Autonumberfield, GLO.LetterNumber));
+ReportDefinition letter(const QString& name) {
+    ReportDefinition s = reportOn(name, TableId::LETTER, LET::KEY_COMBINED, Cond::eq(LET::Autonumberfield, GLO.LetterNumber));
     s.open = [](Database& db, ReportContext::Run& run) {
         Status st;
         const Record d = defaultsRecord(db, &st);
@@ -60,10 +60,10 @@ ReportSpec letter(const QString& name) {
     return s;
 }
 
-ReportSpec PrintLetters(const Procedures::Args&) { return letter(QStringLiteral("PrintLetters")); }
+ReportDefinition PrintLetters(const Procedures::Args&) { return letter(QStringLiteral("PrintLetters")); }
 
-ReportSpec PrintLetterPDF(const Procedures::Args&) {
-    ReportSpec s = letter(QStringLiteral("PrintLetterPDF"));
+ReportDefinition PrintLetterPDF(const Procedures::Args&) {
+    ReportDefinition s = letter(QStringLiteral("PrintLetterPDF"));
     // An empty data path in the settings means the data folder in use.
     const QString dataPath = GLO.DATAPATH.trimmed().isEmpty() ? Database::dataFolder() : GLO.DATAPATH.trimmed();
     s.fixedPdf = letterFileName(dataPath, Clock::today(), GLO.LetterNumber);

@@ -1,5 +1,5 @@
 #pragma once
-#include "Date.h"
+#include "core/Date.h"
 #include <QString>
 
 namespace Reports {

@@ -1,13 +1,13 @@
 // Listings of the office's smaller registers: contacts, tasks to do, employees.
-#include "Clock.h"
-#include "Picture.h"
+#include "core/Clock.h"
+#include "core/Picture.h"
 #include "ReportParts.h"
 
 namespace Reports {
 
 namespace {
-ReportSpec PrintAllContacts(const Procedures::Args&) {
-    ReportSpec s;
+ReportDefinition PrintAllContacts(const Procedures::Args&) {
+    ReportDefinition s;
     s.name = QStringLiteral("PrintAllContacts");
     s.table = TableId::TNUM;
     s.key = TNU::KEYNAME;
@@ -23,8 +23,8 @@ ReportSpec PrintAllContacts(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec tasks(const QString& name, const QString& title, const Cond& filter, bool runOn) {
-    ReportSpec s = reportOn(name, TableId::TODO, TOD::KEYDATE, filter);
+ReportDefinition tasks(const QString& name, const QString& title, const Cond& filter, bool runOn) {
+    ReportDefinition s = reportOn(name, TableId::TODO, TOD::KEYDATE, filter);
     Layout& l = s.layout;
     if (runOn) l.textPageLength = 0;
     const std::vector<Column> columns = {
@@ -45,16 +45,16 @@ ReportSpec tasks(const QString& name, const QString& title, const Cond& filter, 
     return s;
 }
 
-ReportSpec PrintActiveTasks(const Procedures::Args&) {
+ReportDefinition PrintActiveTasks(const Procedures::Args&) {
     return tasks(QStringLiteral("PrintActiveTasks"), QStringLiteral("ACTIVE TASKS TO DO"), Cond::eq(TOD::Done, ""), false);
 }
 
-ReportSpec PrnTaggedTasks(const Procedures::Args&) {
+ReportDefinition PrnTaggedTasks(const Procedures::Args&) {
     return tasks(QStringLiteral("PrnTaggedTasks"), QStringLiteral("TAGGED TASKS TO DO"), Cond::eq(TOD::Tag, "*"), true);
 }
 
-ReportSpec PrintActiveStaff(const Procedures::Args&) {
-    ReportSpec s;
+ReportDefinition PrintActiveStaff(const Procedures::Args&) {
+    ReportDefinition s;
     s.name = QStringLiteral("PrintActiveStaff");
     s.table = TableId::STAFF;
     s.key = STA::KEYSURNAME;

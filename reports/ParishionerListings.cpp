@@ -4,8 +4,8 @@
 namespace Reports {
 
 namespace {
-ReportSpec parishioners(const QString& name, const KeyRef& key, const Cond& filter, bool sortChoice) {
-    ReportSpec s = reportOn(name, TableId::PARISHN, key, filter, QStringLiteral("Generating Report....."));
+ReportDefinition parishioners(const QString& name, const KeyRef& key, const Cond& filter, bool sortChoice) {
+    ReportDefinition s = reportOn(name, TableId::PARISHN, key, filter, QStringLiteral("Generating Report....."));
     if (sortChoice) {
         s.sortChoice = true;
         s.surnameSort = PAR::Surname;
@@ -35,15 +35,15 @@ std::vector<Column> wardColumns() {
     };
 }
 
-ReportSpec wardStyle(const QString& name, const ValueFn& title, const Cond& filter) {
-    ReportSpec s = parishioners(name, PAR::KEY_NUMBER, filter, true);
+ReportDefinition wardStyle(const QString& name, const ValueFn& title, const Cond& filter) {
+    ReportDefinition s = parishioners(name, PAR::KEY_NUMBER, filter, true);
     s.layout.textPageLength = 0;
     listing(s.layout, title, 0, wardColumns());
     return s;
 }
 
-ReportSpec PrintParishionerListing(const Procedures::Args&) {
-    ReportSpec s = parishioners(QStringLiteral("PrintParishionerListing"), PAR::KEY_NUMBER, active(), true);
+ReportDefinition PrintParishionerListing(const Procedures::Args&) {
+    ReportDefinition s = parishioners(QStringLiteral("PrintParishionerListing"), PAR::KEY_NUMBER, active(), true);
     Layout& l = s.layout;
     l.setLandscape();
     const std::vector<Column> columns = {
@@ -72,21 +72,21 @@ ReportSpec PrintParishionerListing(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec PrintTaggedParishioners(const Procedures::Args&) {
+ReportDefinition PrintTaggedParishioners(const Procedures::Args&) {
     return wardStyle(QStringLiteral("PrintTaggedParishioners"), fixed(QStringLiteral("PARISHIONER LISTING")), active() && Cond::ne(PAR::Tag, ""));
 }
 
-ReportSpec PrintMaleParishioners(const Procedures::Args&) {
+ReportDefinition PrintMaleParishioners(const Procedures::Args&) {
     return wardStyle(QStringLiteral("PrintMaleParishioners"), fixed(QStringLiteral("MALE PARISHIONER LISTING")), active() && Cond::eq(PAR::Gender, "Male"));
 }
 
-ReportSpec PrintFemaleParishioners(const Procedures::Args&) {
+ReportDefinition PrintFemaleParishioners(const Procedures::Args&) {
     return wardStyle(QStringLiteral("PrintFemaleParishioners"), fixed(QStringLiteral("FEMALE PARISHIONER LISTING")), active() && Cond::eq(PAR::Gender, "Female"));
 }
 
-ReportSpec PrintParishionersByWardName(const Procedures::Args& a) {
+ReportDefinition PrintParishionersByWardName(const Procedures::Args& a) {
     const qint64 ward = a.value(Arg::ward()).toLongLong() & 0xFF;  // a ward number is one byte
-    ReportSpec s = wardStyle(QStringLiteral("PrintParishionersByWardName"), str(kTitle), active() && Cond::eq(PAR::WardNo, ward));
+    ReportDefinition s = wardStyle(QStringLiteral("PrintParishionersByWardName"), str(kTitle), active() && Cond::eq(PAR::WardNo, ward));
     s.open = [ward](Database&, ReportContext::Run& run) {
         run.strings[kTitle] = fit(QStringLiteral("PARISHIONERS IN WARD : ") + QString::number(ward), 61);
         return Status();
@@ -94,8 +94,8 @@ ReportSpec PrintParishionersByWardName(const Procedures::Args& a) {
     return s;
 }
 
-ReportSpec PrnParishionerByBirthDate(const Procedures::Args&) {
-    ReportSpec s = parishioners(QStringLiteral("PrnParishionerByBirthDate"), PAR::KEY_BIRTHDATES, Cond(), false);
+ReportDefinition PrnParishionerByBirthDate(const Procedures::Args&) {
+    ReportDefinition s = parishioners(QStringLiteral("PrnParishionerByBirthDate"), PAR::KEY_BIRTHDATES, Cond(), false);
     s.userText = QStringLiteral("Generating Report......");
     listing(s.layout, QStringLiteral("PARISHIONERS LISTED BY BIRTH DATE"), 0,
             {
@@ -109,8 +109,8 @@ ReportSpec PrnParishionerByBirthDate(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec PrnTelNumbers(const Procedures::Args&) {
-    ReportSpec s = parishioners(QStringLiteral("PrnTelNumbers"), PAR::KEY_SURNAME, Cond(), false);
+ReportDefinition PrnTelNumbers(const Procedures::Args&) {
+    ReportDefinition s = parishioners(QStringLiteral("PrnTelNumbers"), PAR::KEY_SURNAME, Cond(), false);
     s.userText = QStringLiteral("Generating Report......");
     listing(s.layout, QStringLiteral("TELEPHONE  LISTING"), 0,
             {

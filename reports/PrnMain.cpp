@@ -1,7 +1,7 @@
 // The reports library's placeholder entry: it prints nothing and says so.
-#include "Base.h"
-#include "ErrorManager.h"
-#include "Procedures.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Procedures.h"
 
 VESPERON_PROCEDURE(PrnMain, [](const Procedures::Args&) {
     ErrorManager& errors = BASE::context().errors();

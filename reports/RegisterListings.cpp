@@ -1,5 +1,5 @@
 // Listings of the church registers: baptisms with their godparents, confirmations, marriages.
-#include "Picture.h"
+#include "core/Picture.h"
 #include "ReportParts.h"
 
 namespace Reports {
@@ -13,8 +13,8 @@ Status rangeTitle(Database&, ReportContext::Run& run) {
 }
 
 // Baptisms by date, each with its godparents under "God Parents:"; one empty line when it has none.
-ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s = reportOn(name, TableId::BAPTISM, BAP::KEYDATE, filter);
+ReportDefinition baptisms(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportDefinition s = reportOn(name, TableId::BAPTISM, BAP::KEYDATE, filter);
     s.join = godparentsOf();
     if (range) s.open = rangeTitle;
     s.perRecord = [](ReportContext& c) {
@@ -46,17 +46,17 @@ ReportSpec baptisms(const QString& name, const Cond& filter, bool runOn, bool ra
     return s;
 }
 
-ReportSpec PrintAllBaptisms(const Procedures::Args&) { return baptisms(QStringLiteral("PrintAllBaptisms"), Cond(), false, false); }
-ReportSpec PrintAllTaggedBaptisms(const Procedures::Args&) {
+ReportDefinition PrintAllBaptisms(const Procedures::Args&) { return baptisms(QStringLiteral("PrintAllBaptisms"), Cond(), false, false); }
+ReportDefinition PrintAllTaggedBaptisms(const Procedures::Args&) {
     return baptisms(QStringLiteral("PrintAllTaggedBaptisms"), Cond::ne(BAP::Tag, ""), true, false);
 }
-ReportSpec PrintTaggedCert(const Procedures::Args&) { return baptisms(QStringLiteral("PrintTaggedCert"), Cond::ne(BAP::Tag, ""), true, false); }
-ReportSpec PrintBaptismsByDateRange(const Procedures::Args&) {
+ReportDefinition PrintTaggedCert(const Procedures::Args&) { return baptisms(QStringLiteral("PrintTaggedCert"), Cond::ne(BAP::Tag, ""), true, false); }
+ReportDefinition PrintBaptismsByDateRange(const Procedures::Args&) {
     return baptisms(QStringLiteral("PrintBaptismsByDateRange"), Cond::between(BAP::Date, GLO.StartDate, GLO.EndDate), true, true);
 }
 
-ReportSpec confirmations(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s = reportOn(name, TableId::CONFIRM, CON::KEYSURNAME, filter);
+ReportDefinition confirmations(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportDefinition s = reportOn(name, TableId::CONFIRM, CON::KEYSURNAME, filter);
     if (range) s.open = rangeTitle;
     if (runOn) s.layout.textPageLength = 0;
     listing(s.layout, QStringLiteral("Listing of Confirmations"), range ? 1 : 0,
@@ -68,18 +68,18 @@ ReportSpec confirmations(const QString& name, const Cond& filter, bool runOn, bo
     return s;
 }
 
-ReportSpec PrintAllConfirmations(const Procedures::Args&) { return confirmations(QStringLiteral("PrintAllConfirmations"), Cond(), false, false); }
-ReportSpec PrintTaggedConfirmations(const Procedures::Args&) {
+ReportDefinition PrintAllConfirmations(const Procedures::Args&) { return confirmations(QStringLiteral("PrintAllConfirmations"), Cond(), false, false); }
+ReportDefinition PrintTaggedConfirmations(const Procedures::Args&) {
     return confirmations(QStringLiteral("PrintTaggedConfirmations"), Cond::ne(CON::Tag, ""), true, false);
 }
-ReportSpec PrintConfByDateRange(const Procedures::Args&) {
+ReportDefinition PrintConfByDateRange(const Procedures::Args&) {
     return confirmations(QStringLiteral("PrintConfByDateRange"), Cond::between(CON::Date, GLO.StartDate, GLO.EndDate), true, true);
 }
 
 // Three lines to a marriage: the bride's and the groom's surname, names and identity number
 // stacked in two columns, the type of marriage and the priest in the last.
-ReportSpec marriages(const QString& name, const Cond& filter, bool runOn, bool range) {
-    ReportSpec s = reportOn(name, TableId::MARRIAGE, MAR::KEYBRIDESURNAME, filter);
+ReportDefinition marriages(const QString& name, const Cond& filter, bool runOn, bool range) {
+    ReportDefinition s = reportOn(name, TableId::MARRIAGE, MAR::KEYBRIDESURNAME, filter);
     if (range) s.open = [](Database&, ReportContext::Run& run) {
         // The zero start date prints blank here (picture d10).
         const Picture d10(QStringLiteral("@d10"));
@@ -104,9 +104,9 @@ ReportSpec marriages(const QString& name, const Cond& filter, bool runOn, bool r
     return s;
 }
 
-ReportSpec PrintMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintMarriages"), Cond(), false, false); }
-ReportSpec PrintTaggedMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintTaggedMarriages"), Cond::ne(MAR::Tag, ""), true, false); }
-ReportSpec PrintMarriagesByDateRange(const Procedures::Args&) {
+ReportDefinition PrintMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintMarriages"), Cond(), false, false); }
+ReportDefinition PrintTaggedMarriages(const Procedures::Args&) { return marriages(QStringLiteral("PrintTaggedMarriages"), Cond::ne(MAR::Tag, ""), true, false); }
+ReportDefinition PrintMarriagesByDateRange(const Procedures::Args&) {
     return marriages(QStringLiteral("PrintMarriagesByDateRange"), Cond::between(MAR::Date, GLO.StartDate, GLO.EndDate), true, true);
 }
 }  // namespace

@@ -1,19 +1,19 @@
 #include "ReportParts.h"
-#include "Picture.h"
+#include "core/Picture.h"
 #include "report/ReportFonts.h"
 
 namespace Reports {
 
-FontSpec arial(qreal points, bool bold) { return FontSpec{QStringLiteral("Arial"), points, bold, false}; }
-FontSpec arialNarrow(qreal points, bool bold) { return FontSpec{QStringLiteral("Arial Narrow"), points, bold, false}; }
-FontSpec verdana(qreal points, bool bold) { return FontSpec{QStringLiteral("Verdana"), points, bold, false}; }
-FontSpec script(qreal points) { return FontSpec{QStringLiteral("Script MT Bold"), points, true, false}; }
+FontStyle arial(qreal points, bool bold) { return FontStyle{QStringLiteral("Arial"), points, bold, false}; }
+FontStyle arialNarrow(qreal points, bool bold) { return FontStyle{QStringLiteral("Arial Narrow"), points, bold, false}; }
+FontStyle verdana(qreal points, bool bold) { return FontStyle{QStringLiteral("Verdana"), points, bold, false}; }
+FontStyle script(qreal points) { return FontStyle{QStringLiteral("Script MT Bold"), points, true, false}; }
 
 QString creditLine() { return QStringLiteral("Printed by Vesperon parish administration"); }
 
 QString fit(const QString& s, int width) { return s.left(width); }
 
-QString leader(int width, const FontSpec& font) {
+QString leader(int width, const FontStyle& font) {
     const QFontMetricsF fm(ReportFonts::layoutFont(font));
     const qreal dot = fm.horizontalAdvance(QLatin1Char('.'));
     return QString(dot > 0 ? int(width / dot) : 0, QLatin1Char('.'));
@@ -33,8 +33,8 @@ QString rangeLine(const QString& lead, Date start, Date end) {
     return lead + d10.formatDate(start) + QStringLiteral(" to ") + d10.formatDate(end);
 }
 
-ReportSpec reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter, const QString& userText) {
-    ReportSpec s;
+ReportDefinition reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter, const QString& userText) {
+    ReportDefinition s;
     s.name = name;
     s.table = table;
     s.key = key;
@@ -68,11 +68,11 @@ ValueFn fixed(const QString& text) {
     return [text](const ReportContext&) { return text; };
 }
 
-int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont) {
+int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont) {
     return commonHeader(l, fixed(title), extraLines, headings, headingFont);
 }
 
-int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont) {
+int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont) {
     Band& h = l.pageHeader;
     h.font(arial(10, true));
     h.value(0, 0, kFullWidth, [](const ReportContext&) { return GLO.PARISHNAME; }, Align::Center);
@@ -113,11 +113,11 @@ void commonFooter(Layout& l, bool credit) {
     f.value(w - 500, y, 500, [n3](const ReportContext& c) { return n3.formatInt(c.page()).trimmed(); });
 }
 
-void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont) {
+void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont) {
     listing(l, fixed(title), extraLines, columns, detailFont);
 }
 
-void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont) {
+void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont) {
     commonHeader(l, title, extraLines, columns);
     int lines = 1;
     Band d;

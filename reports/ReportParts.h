@@ -1,6 +1,6 @@
 #pragma once
-#include "report/ReportSpec.h"
-#include "Globals.h"
+#include "report/ReportDefinition.h"
+#include "core/Globals.h"
 
 // What the printed outputs share: fonts, the common page header and footer, plain column
 // listings, and the computed title strings (month headings, date-range lines).
@@ -8,14 +8,14 @@ namespace Reports {
 
 using namespace Report;
 
-FontSpec arial(qreal points, bool bold = false);
-FontSpec arialNarrow(qreal points, bool bold = false);
-FontSpec verdana(qreal points, bool bold = false);
-FontSpec script(qreal points);
+FontStyle arial(qreal points, bool bold = false);
+FontStyle arialNarrow(qreal points, bool bold = false);
+FontStyle verdana(qreal points, bool bold = false);
+FontStyle script(qreal points);
 
 QString creditLine();
 // Dots that fill width (thousandths of an inch) in the font: the forms' lines for handwriting.
-QString leader(int width, const FontSpec& font);
+QString leader(int width, const FontStyle& font);
 // A computed string cut to its declared width, as the fixed-width strings of the reports are.
 QString fit(const QString& s, int width);
 
@@ -25,9 +25,9 @@ QString monthHeading(const QString& heading, const QString& month, Date today);
 // "For the date range : 2026/01/01 to 2026/12/31"; a zero date prints blank.
 QString rangeLine(const QString& lead, Date start, Date end);
 
-// The start of a spec: the report's name, its table read in the order of key, the records the
+// The start of a definition: the report's name, its table read in the order of key, the records the
 // filter lets through, and what the progress window says meanwhile.
-ReportSpec reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter = Cond(),
+ReportDefinition reportOn(const QString& name, TableId table, const KeyRef& key, const Cond& filter = Cond(),
                     const QString& userText = QStringLiteral("Generating Report......"));
 
 // Each baptism's godparents, joined by the baptism's number, and one of them as a printed line.
@@ -57,14 +57,14 @@ inline constexpr int kLine = 150;  // one line of 8-point text
 
 // Page header: parish name and title centred, the extra title lines, the column headings and a
 // rule. Returns the header's height.
-int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont = arial(8, true));
-int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontSpec& headingFont = arial(8, true));
+int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont = arial(8, true));
+int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont = arial(8, true));
 // Page footer: "Date:", date stamp, "Time:", time stamp, the credit line (unless left out),
 // "Page" and the page number.
 void commonFooter(Layout& l, bool credit = true);
 // A listing: header with the columns' headings, a detail band with their values, the common footer.
-void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont = arial(8));
-void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontSpec& detailFont = arial(8));
+void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont = arial(8));
+void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont = arial(8));
 ValueFn fixed(const QString& text);
 
 // The parish's settings record, as log-in reads it (the last one wins).

@@ -1,5 +1,5 @@
 #pragma once
-#include "ModuleRegistry.h"
+#include "core/ModuleRegistry.h"
 
 // The reports library's start and stop.
 namespace Scrivel {

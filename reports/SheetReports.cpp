@@ -21,9 +21,9 @@ QString parishionerHeading(const Record& p) {
                120);
 }
 
-ReportSpec PrnOneParishioner(const Procedures::Args& a) {
+ReportDefinition PrnOneParishioner(const Procedures::Args& a) {
     const qint64 number = a.value(Arg::number()).toLongLong();
-    ReportSpec s = reportOn(QStringLiteral("PrnOneParishioner"), TableId::PARISHN, PAR::KEY_NUMBER, Cond::eq(PAR::Number, number),
+    ReportDefinition s = reportOn(QStringLiteral("PrnOneParishioner"), TableId::PARISHN, PAR::KEY_NUMBER, Cond::eq(PAR::Number, number),
                             QStringLiteral("Generating report....."));
     s.open = [number](Database& db, ReportContext::Run& run) {
         Record p(TableId::PARISHN);
@@ -63,8 +63,8 @@ ReportSpec PrnOneParishioner(const Procedures::Args& a) {
     return s;
 }
 
-ReportSpec PrnSelectedSermon(const Procedures::Args& a) {
-    ReportSpec s = reportOn(QStringLiteral("PrnSelectedSermon"), TableId::SERMON, SER::KEYNUMBER, Cond::eq(SER::Number, a.value(Arg::number()).toLongLong()),
+ReportDefinition PrnSelectedSermon(const Procedures::Args& a) {
+    ReportDefinition s = reportOn(QStringLiteral("PrnSelectedSermon"), TableId::SERMON, SER::KEYNUMBER, Cond::eq(SER::Number, a.value(Arg::number()).toLongLong()),
                             QStringLiteral("Generating report......"));
     Layout& l = s.layout;
     parishNameHeader(l);
@@ -95,8 +95,8 @@ ReportSpec PrnSelectedSermon(const Procedures::Args& a) {
     return s;
 }
 
-ReportSpec PrintSelectedConfRecord(const Procedures::Args&) {
-    ReportSpec s = reportOn(QStringLiteral("PrintSelectedConfRecord"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Number, GLO.ConfirmationNumber));
+ReportDefinition PrintSelectedConfRecord(const Procedures::Args&) {
+    ReportDefinition s = reportOn(QStringLiteral("PrintSelectedConfRecord"), TableId::CONFIRM, CON::KEYSURNAME, Cond::eq(CON::Number, GLO.ConfirmationNumber));
     Layout& l = s.layout;
     l.textPageLength = 0;
     Band& h = l.pageHeader;
@@ -120,9 +120,9 @@ ReportSpec PrintSelectedConfRecord(const Procedures::Args&) {
     return s;
 }
 
-ReportSpec PrintFamilyTree(const Procedures::Args&) {
+ReportDefinition PrintFamilyTree(const Procedures::Args&) {
     // The family number is a number: "not blank" means not zero.
-    ReportSpec s = reportOn(QStringLiteral("PrintFamilyTree"), TableId::PARISHN, PAR::KEYFAMILIES,
+    ReportDefinition s = reportOn(QStringLiteral("PrintFamilyTree"), TableId::PARISHN, PAR::KEYFAMILIES,
                             Cond::eq(PAR::Inactive, "") && Cond::ne(PAR::FamilyNumber, qint64(0)), QStringLiteral("Generating Report....."));
     s.perRecord = [](ReportContext& c) {
         const Record& p = c.rec(TableId::PARISHN);

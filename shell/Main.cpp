@@ -1,13 +1,13 @@
 #include "Main.h"
-#include "Base.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "ErrorManager.h"
-#include "Installation.h"
+#include "core/Base.h"
+#include "core/DataFolder.h"
+#include "core/Database.h"
+#include "core/ErrorManager.h"
+#include "core/Installation.h"
 #include "MainFrame.h"
-#include "Messages.h"
+#include "core/Messages.h"
 #include "admin/Password.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include <QApplication>
 
 int Main(const QStringList& arguments, IniManager& ini) {

@@ -1,11 +1,11 @@
 #include "MainFrame.h"
-#include "Base.h"
-#include "Clock.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/Base.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "StatusZones.h"
 #include "admin/SetupDone.h"
-#include "platform/DocumentOpener.h"
+#include "core/platform/DocumentOpener.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Globals.h"
+#include "core/Globals.h"
 #include <QString>
 #include <vector>
 

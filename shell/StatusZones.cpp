@@ -1,6 +1,6 @@
 #include "StatusZones.h"
-#include "Picture.h"
-#include "Record.h"
+#include "core/Picture.h"
+#include "core/Record.h"
 
 namespace StatusZones {
 

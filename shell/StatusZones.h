@@ -1,5 +1,5 @@
 #pragma once
-#include "Date.h"
+#include "core/Date.h"
 #include <QString>
 
 // The texts of the frame's four status-bar zones.

@@ -1,6 +1,6 @@
 #include "Main.h"
 #include "Startup.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>

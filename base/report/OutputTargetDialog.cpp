@@ -1,4 +1,4 @@
-#include "OutputTargetDialog.h"
+#include "report/OutputTargetDialog.h"
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "report/ReportExport.h"
 #include <QDialog>
 
 class QRadioButton;
@@ -9,7 +9,7 @@ namespace Report {
 enum class Target { Printer, Pdf, Text };
 
 // Asks where a report goes: the printer (the default), a PDF file or a text file.
-class BASE_EXPORT OutputTargetDialog : public QDialog {
+class REPORT_EXPORT OutputTargetDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OutputTargetDialog(const QString& reportTitle, QWidget* parent = nullptr);

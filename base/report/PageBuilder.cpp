@@ -1,5 +1,5 @@
-#include "PageBuilder.h"
-#include "ReportFonts.h"
+#include "report/PageBuilder.h"
+#include "report/ReportFonts.h"
 #include <QtMath>
 #include <climits>
 
@@ -49,7 +49,7 @@ PageBuilder::~PageBuilder() = default;
 
 Status PageBuilder::start() { return m_status = m_sink.begin(m_info); }
 
-quint16 PageBuilder::fontId(const FontSpec& f) {
+quint16 PageBuilder::fontId(const FontStyle& f) {
     for (size_t i = 0; i < m_info.fonts.size(); ++i)
         if (m_info.fonts[i] == f) return quint16(i);
     m_info.fonts.push_back(f);

@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "ReportLayout.h"
+#include "report/ReportExport.h"
+#include "report/ReportLayout.h"
 #include <QFontMetricsF>
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace Report {
 // Lays the records of one run out on pages and hands each finished page to the sink. The
 // caller fills current() with the record(s) of a row and calls row(); finish() closes the open
 // groups and the last page.
-class BASE_EXPORT PageBuilder {
+class REPORT_EXPORT PageBuilder {
 public:
     PageBuilder(const Layout& layout, PageSink& sink, ReportContext::Run& run);
     ~PageBuilder();
@@ -23,7 +23,7 @@ public:
     qint64 rows() const { return m_rows; }
 
 private:
-    quint16 fontId(const FontSpec& f);
+    quint16 fontId(const FontStyle& f);
     const QFontMetricsF& metrics(quint16 font);
     int bodyTop() const;
     int bodyBottom() const;

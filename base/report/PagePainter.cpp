@@ -1,5 +1,5 @@
-#include "PagePainter.h"
-#include "ReportFonts.h"
+#include "report/PagePainter.h"
+#include "report/ReportFonts.h"
 #include <QPainter>
 
 namespace Report {
@@ -8,7 +8,7 @@ const PagePainter::Font& PagePainter::font(quint16 id) {
     if (m_fonts.size() <= id) m_fonts.resize(size_t(id) + 1);
     if (!m_fonts[id]) {
         auto f = std::make_unique<Font>();
-        f->font = ReportFonts::layoutFont(id < m_info.fonts.size() ? m_info.fonts[id] : FontSpec());
+        f->font = ReportFonts::layoutFont(id < m_info.fonts.size() ? m_info.fonts[id] : FontStyle());
         f->metrics = std::make_unique<QFontMetricsF>(f->font);
         m_fonts[id] = std::move(f);
     }

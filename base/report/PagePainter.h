@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "ReportModel.h"
+#include "report/ReportExport.h"
+#include "report/ReportModel.h"
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -13,7 +13,7 @@ namespace Report {
 
 // Paints pages of the model with a painter whose unit is one thousandth of an inch: the
 // preview, the printer and the PDF file all draw through here.
-class BASE_EXPORT PagePainter {
+class REPORT_EXPORT PagePainter {
 public:
     explicit PagePainter(const DocumentInfo& info) : m_info(info) {}
     void paint(QPainter& p, const Page& page);

@@ -1,4 +1,4 @@
-#include "PartFile.h"
+#include "report/PartFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Status.h"
+#include "core/Status.h"
 #include <QString>
 
 namespace Report {

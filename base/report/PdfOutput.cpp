@@ -1,5 +1,5 @@
-#include "PdfOutput.h"
-#include "PagePainter.h"
+#include "report/PdfOutput.h"
+#include "report/PagePainter.h"
 #include <QDateTime>
 #include <QFile>
 #include <QPainter>

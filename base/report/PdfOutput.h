@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "PartFile.h"
-#include "ReportModel.h"
+#include "report/ReportExport.h"
+#include "report/PartFile.h"
+#include "report/ReportModel.h"
 #include <memory>
 
 class QPdfWriter;
@@ -14,7 +14,7 @@ class PagePainter;
 // Writes the pages to a PDF file as they come. The file appears only when the run ends well:
 // it is written beside the target and renamed at the end, so a cancelled or failed run leaves
 // no half-written file and an older file of the same name stays until then.
-class BASE_EXPORT PdfOutput : public PageSink {
+class REPORT_EXPORT PdfOutput : public PageSink {
 public:
     explicit PdfOutput(const QString& fileName);
     ~PdfOutput() override;

@@ -1,5 +1,5 @@
-#include "PrinterOutput.h"
-#include "PagePainter.h"
+#include "report/PrinterOutput.h"
+#include "report/PagePainter.h"
 #include <QPainter>
 #include <QPrinter>
 

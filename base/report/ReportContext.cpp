@@ -1,4 +1,4 @@
-#include "ReportContext.h"
+#include "report/ReportContext.h"
 
 namespace Report {
 

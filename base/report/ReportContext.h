@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "Record.h"
+#include "report/ReportExport.h"
+#include "core/Record.h"
 #include <QHash>
 #include <QString>
 #include <map>
@@ -10,7 +10,7 @@ namespace Report {
 
 // What a band's values are computed from: the current record of each table in the view, the
 // report's computed strings, the page number, the totals and the date and time stamps.
-class BASE_EXPORT ReportContext {
+class REPORT_EXPORT ReportContext {
 public:
     ReportContext() = default;
     const Record& rec(TableId t) const;

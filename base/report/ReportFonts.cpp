@@ -1,4 +1,4 @@
-#include "ReportFonts.h"
+#include "report/ReportFonts.h"
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
@@ -35,7 +35,7 @@ QString ReportFonts::family(const QString& requested) {
     return chosen;
 }
 
-QFont ReportFonts::font(const FontSpec& f) {
+QFont ReportFonts::font(const FontStyle& f) {
     QFont q(family(f.family));
     q.setPointSizeF(f.points);
     q.setBold(f.bold);
@@ -44,7 +44,7 @@ QFont ReportFonts::font(const FontSpec& f) {
     return q;
 }
 
-QFont ReportFonts::layoutFont(const FontSpec& f) {
+QFont ReportFonts::layoutFont(const FontStyle& f) {
     QFont q = font(f);
     q.setPixelSize(qMax(1, qRound(f.points * 1000.0 / 72.0)));
     q.setHintingPreference(QFont::PreferNoHinting);

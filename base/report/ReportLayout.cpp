@@ -1,5 +1,5 @@
-#include "ReportLayout.h"
-#include "Picture.h"
+#include "report/ReportLayout.h"
+#include "core/Picture.h"
 
 namespace Report {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "ReportContext.h"
-#include "ReportModel.h"
+#include "report/ReportExport.h"
+#include "report/ReportContext.h"
+#include "report/ReportModel.h"
 #include <functional>
 #include <optional>
 
@@ -13,10 +13,10 @@ namespace Report {
 using ValueFn = std::function<QString(const ReportContext&)>;
 
 // A field of the current record through a display picture ("@s20", "@n_7", "@D10").
-BASE_EXPORT ValueFn fieldValue(const FieldRef& f, const QString& picture);
-BASE_EXPORT QString formatField(const Record& r, int field, const QString& picture);
+REPORT_EXPORT ValueFn fieldValue(const FieldRef& f, const QString& picture);
+REPORT_EXPORT QString formatField(const Record& r, int field, const QString& picture);
 // A computed string of the context.
-BASE_EXPORT ValueFn str(const QString& name);
+REPORT_EXPORT ValueFn str(const QString& name);
 
 inline constexpr int kFullWidth = -1;  // an element as wide as the printable width
 
@@ -25,12 +25,12 @@ struct Element {
     Kind kind = Kind::Text;
     int x = 0, y = 0, w = 0, h = 0;
     ValueFn value;            // text, block text or image file name
-    FontSpec font;
+    FontStyle font;
     Align align = Align::Left;
     quint8 shade = 0;
 };
 
-class BASE_EXPORT Band {
+class REPORT_EXPORT Band {
 public:
     explicit Band(int height = 0) : m_height(height) {}
     int height() const { return m_height; }
@@ -39,9 +39,9 @@ public:
     const std::vector<Element>& elements() const { return m_elements; }
 
     // The font of the elements added after this call.
-    Band& font(const FontSpec& f) { m_font = f; return *this; }
-    Band& font(const QString& family, qreal points, bool bold = false) { return font(FontSpec{family, points, bold, false}); }
-    const FontSpec& currentFont() const { return m_font; }
+    Band& font(const FontStyle& f) { m_font = f; return *this; }
+    Band& font(const QString& family, qreal points, bool bold = false) { return font(FontStyle{family, points, bold, false}); }
+    const FontStyle& currentFont() const { return m_font; }
 
     Band& text(int x, int y, int w, const QString& fixed, Align a = Align::Left);
     Band& value(int x, int y, int w, ValueFn fn, Align a = Align::Left);
@@ -55,7 +55,7 @@ public:
 private:
     Band& add(Element e);
     int m_height;
-    FontSpec m_font;
+    FontStyle m_font;
     std::vector<Element> m_elements;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "Status.h"
+#include "report/ReportExport.h"
+#include "core/Status.h"
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -10,12 +10,12 @@
 // tests read it instead of pixels.
 namespace Report {
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("Arial");
     qreal points = 8;
     bool bold = false;
     bool italic = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 enum class Align : quint8 { Left, Center, Right };
@@ -44,11 +44,11 @@ struct DocumentInfo {
     int pageWidth = 8268;      // A4
     int pageHeight = 11693;
     int textPageLength = -1;   // lines per page in the text output; 0 = no page breaks; -1 = the page's
-    std::vector<FontSpec> fonts;
+    std::vector<FontStyle> fonts;
 };
 
 // Receives pages as they are finished, so that a long listing never holds every page at once.
-class BASE_EXPORT PageSink {
+class REPORT_EXPORT PageSink {
 public:
     virtual ~PageSink() = default;
     virtual Status begin(const DocumentInfo& info) = 0;  // info stays valid until end()
@@ -57,7 +57,7 @@ public:
 };
 
 // Keeps every page: the preview, and tests.
-class BASE_EXPORT PageCollector : public PageSink {
+class REPORT_EXPORT PageCollector : public PageSink {
 public:
     Status begin(const DocumentInfo& info) override;
     Status page(Page&& p) override;

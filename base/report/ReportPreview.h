@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "OutputTargetDialog.h"
-#include "ReportModel.h"
+#include "report/ReportExport.h"
+#include "report/OutputTargetDialog.h"
+#include "report/ReportModel.h"
 #include <QWidget>
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace Report {
 
 // Shows a report's pages before anything is printed. "Print" sends them to the target chosen
 // for the run: the printer (through the print dialog), the PDF file or the text file.
-class BASE_EXPORT ReportPreview : public QWidget {
+class REPORT_EXPORT ReportPreview : public QWidget {
     Q_OBJECT
 public:
     ReportPreview(DocumentInfo info, std::vector<Page> pages, Target target, const QString& file, QWidget* parent = nullptr);

@@ -1,18 +1,18 @@
-#include "ReportProcess.h"
-#include "Clock.h"
-#include "Picture.h"
+#include "report/ReportProcess.h"
+#include "core/Clock.h"
+#include "core/Picture.h"
 
 namespace Report {
 
-ReportProcess::ReportProcess(const ReportSpec& spec, PageSink& sink) : m_spec(spec), m_sink(sink) {}
+ReportProcess::ReportProcess(const ReportDefinition& definition, PageSink& sink) : m_definition(definition), m_sink(sink) {}
 ReportProcess::~ReportProcess() = default;
 
 Query ReportProcess::query() const {
-    Query q(*m_db, m_spec.table);
-    q.where(m_spec.filter);
-    if (m_spec.sortBy) q.orderBy(*m_spec.sortBy);
-    else if (m_spec.key) q.orderBy(*m_spec.key);
-    if (Catalogue::table(m_spec.table).workTable) q.run(m_spec.runId);
+    Query q(*m_db, m_definition.table);
+    q.where(m_definition.filter);
+    if (m_definition.sortBy) q.orderBy(*m_definition.sortBy);
+    else if (m_definition.key) q.orderBy(*m_definition.key);
+    if (Catalogue::table(m_definition.table).workTable) q.run(m_definition.runId);
     return q;
 }
 
@@ -21,12 +21,12 @@ Status ReportProcess::open(Database& db) {
     const QLocale system = QLocale::system();
     m_run.dateStamp = Picture(QStringLiteral("@D17"), system).formatDate(Clock::today());
     m_run.timeStamp = Picture(QStringLiteral("@T7"), system).formatTime(Clock::timeOfDay());
-    if (m_spec.open && !(m_status = m_spec.open(db, m_run)).ok()) return m_status;
+    if (m_definition.open && !(m_status = m_definition.open(db, m_run)).ok()) return m_status;
     m_total = query().count(&m_status);
     if (!m_status.ok()) return m_status;
-    m_builder = std::make_unique<PageBuilder>(m_spec.layout, m_sink, m_run);
-    m_builder->info().name = m_spec.name;
-    m_builder->info().title = declaredName(m_spec.table) + QStringLiteral(" Report");
+    m_builder = std::make_unique<PageBuilder>(m_definition.layout, m_sink, m_run);
+    m_builder->info().name = m_definition.name;
+    m_builder->info().title = declaredName(m_definition.table) + QStringLiteral(" Report");
     return m_status = m_builder->start();
 }
 
@@ -39,8 +39,8 @@ bool ReportProcess::step(int rows) {
     Status st = q.forEach([&](const Record& r) {
         ++n;
         m_last = r;
-        if (m_spec.join) {
-            const Join& j = *m_spec.join;
+        if (m_definition.join) {
+            const Join& j = *m_definition.join;
             Query jq(*m_db, j.table);
             jq.where(j.match(r)).orderBy(j.order);
             std::vector<Record> children = jq.fetch(&m_status);
@@ -50,14 +50,14 @@ bool ReportProcess::step(int rows) {
                 ReportContext& ctx = m_builder->current();
                 ctx.setRecord(r);
                 ctx.setRecord(c);
-                if (m_spec.perRecord) m_spec.perRecord(ctx);
+                if (m_definition.perRecord) m_definition.perRecord(ctx);
                 if (!(m_status = m_builder->row()).ok()) return false;
             }
             return true;
         }
         ReportContext& ctx = m_builder->current();
         ctx.setRecord(r);
-        if (m_spec.perRecord) m_spec.perRecord(ctx);
+        if (m_definition.perRecord) m_definition.perRecord(ctx);
         m_status = m_builder->row();
         return m_status.ok();
     });
@@ -79,9 +79,9 @@ int ReportProcess::percent() const {
     return m_total > 0 ? int(qMin<qint64>(100, m_read * 100 / m_total)) : 0;
 }
 
-Status ReportProcess::run(const ReportSpec& spec, Database& db, PageSink& sink, const std::function<bool(int)>& progress, bool* cancelled) {
+Status ReportProcess::run(const ReportDefinition& definition, Database& db, PageSink& sink, const std::function<bool(int)>& progress, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    ReportProcess p(spec, sink);
+    ReportProcess p(definition, sink);
     Status st = p.open(db);
     if (!st.ok()) return st;
     while (p.step()) {

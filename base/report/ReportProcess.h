@@ -1,16 +1,16 @@
 #pragma once
-#include "BaseExport.h"
-#include "PageBuilder.h"
-#include "ReportSpec.h"
+#include "report/ReportExport.h"
+#include "report/PageBuilder.h"
+#include "report/ReportDefinition.h"
 #include <memory>
 
 namespace Report {
 
 // One run of a report over its view, in steps: the progress window calls step() from its timer
 // so that the window stays responsive and Cancel works; a run without windows loops.
-class BASE_EXPORT ReportProcess {
+class REPORT_EXPORT ReportProcess {
 public:
-    ReportProcess(const ReportSpec& spec, PageSink& sink);
+    ReportProcess(const ReportDefinition& definition, PageSink& sink);
     ~ReportProcess();
 
     Status open(Database& db);        // titles, stamps, record count; starts the document
@@ -21,12 +21,12 @@ public:
     qint64 rowsRead() const { return m_read; }
 
     // Opens, processes and finishes in one go; stops when progress returns false (cancelled).
-    static Status run(const ReportSpec& spec, Database& db, PageSink& sink, const std::function<bool(int)>& progress = {}, bool* cancelled = nullptr);
+    static Status run(const ReportDefinition& definition, Database& db, PageSink& sink, const std::function<bool(int)>& progress = {}, bool* cancelled = nullptr);
 
 private:
     Query query() const;
 
-    const ReportSpec& m_spec;
+    const ReportDefinition& m_definition;
     PageSink& m_sink;
     Database* m_db = nullptr;
     ReportContext::Run m_run;

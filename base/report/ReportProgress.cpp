@@ -1,4 +1,4 @@
-#include "ReportProgress.h"
+#include "report/ReportProgress.h"
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "report/ReportExport.h"
 #include <QWidget>
 
 class QLabel;
@@ -10,7 +10,7 @@ namespace Report {
 
 // The small window every report opens while it reads its view: "Report <table>", a progress
 // bar, the report's user text, the percentage and Cancel.
-class BASE_EXPORT ReportProgress : public QWidget {
+class REPORT_EXPORT ReportProgress : public QWidget {
     Q_OBJECT
 public:
     ReportProgress(const QString& tableName, const QString& userText, QWidget* parent = nullptr);

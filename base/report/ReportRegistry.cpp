@@ -1,4 +1,4 @@
-#include "ReportSpec.h"
+#include "report/ReportDefinition.h"
 #include <QMap>
 
 namespace Report {

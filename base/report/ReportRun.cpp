@@ -1,13 +1,13 @@
-#include "ReportRun.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "IniManager.h"
-#include "Messages.h"
-#include "PdfOutput.h"
-#include "ReportPreview.h"
-#include "ReportProcess.h"
-#include "ReportProgress.h"
-#include "SortSelectionWindow.h"
+#include "report/ReportRun.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/IniManager.h"
+#include "core/Messages.h"
+#include "report/PdfOutput.h"
+#include "report/ReportPreview.h"
+#include "report/ReportProcess.h"
+#include "report/ReportProgress.h"
+#include "report/SortSelectionWindow.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 
 namespace Report {
 
-ReportRun::ReportRun(ReportSpec spec) : m_spec(std::move(spec)) {
+ReportRun::ReportRun(ReportDefinition definition) : m_definition(std::move(definition)) {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &ReportRun::tick);
 }
@@ -26,13 +26,13 @@ ReportRun::~ReportRun() = default;
 
 void ReportRun::start() {
     ErrorManager& errors = BASE::context().errors();
-    ProcedureScope scope(errors, m_spec.name);
-    if (m_spec.sortChoice) {
+    ProcedureScope scope(errors, m_definition.name);
+    if (m_definition.sortChoice) {
         SortSelectionWindow sort;
         if (sort.exec() != QDialog::Accepted) return end();
         switch (SortSelectionWindow::orderFor(sort.chosenText())) {
-        case SortSelectionWindow::Order::Surname: m_spec.sortBy = m_spec.surnameSort; break;
-        case SortSelectionWindow::Order::Number: m_spec.sortBy = m_spec.numberSort; break;
+        case SortSelectionWindow::Order::Surname: m_definition.sortBy = m_definition.surnameSort; break;
+        case SortSelectionWindow::Order::Number: m_definition.sortBy = m_definition.numberSort; break;
         case SortSelectionWindow::Order::Key: break;
         }
     }
@@ -42,30 +42,30 @@ void ReportRun::start() {
         errors.report(st);
         return end();
     }
-    m_window = new ReportProgress(declaredName(m_spec.table), m_spec.userText);
-    BASE::context().ini().restoreWindow(m_spec.name, m_window);
+    m_window = new ReportProgress(declaredName(m_definition.table), m_definition.userText);
+    BASE::context().ini().restoreWindow(m_definition.name, m_window);
     connect(m_window, &ReportProgress::cancelled, this, &ReportRun::cancel);
     Procedures::show(m_window);
 
-    if (!m_spec.fixedPdf.isEmpty()) {
+    if (!m_definition.fixedPdf.isEmpty()) {
         writeStraight(*db);
         return end();
     }
-    if (m_spec.askTarget) {
-        OutputTargetDialog choice(declaredName(m_spec.table) + QStringLiteral(" Report"), m_window);
+    if (m_definition.askTarget) {
+        OutputTargetDialog choice(declaredName(m_definition.table) + QStringLiteral(" Report"), m_window);
         if (choice.exec() != QDialog::Accepted) return end();
         m_target = choice.target();
         if (m_target != Target::Printer) {
             const bool pdf = m_target == Target::Pdf;
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             m_file = QFileDialog::getSaveFileName(m_window, pdf ? QStringLiteral("Save the Report as PDF") : QStringLiteral("Save the Report as Text"),
-                                                  QDir(folder).filePath(m_spec.name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"))),
+                                                  QDir(folder).filePath(m_definition.name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"))),
                                                   pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Text Files (*.txt)"));
             if (m_file.isEmpty()) return end();
         }
     }
     m_pages = std::make_unique<PageCollector>();
-    m_process = std::make_unique<ReportProcess>(m_spec, *m_pages);
+    m_process = std::make_unique<ReportProcess>(m_definition, *m_pages);
     if (!(st = m_process->open(*db)).ok()) {
         errors.report(st);
         return end();
@@ -74,8 +74,8 @@ void ReportRun::start() {
 }
 
 bool ReportRun::writeStraight(Database& db) {
-    PdfOutput out(m_spec.fixedPdf);
-    const Status st = ReportProcess::run(m_spec, db, out, [this](int percent) {
+    PdfOutput out(m_definition.fixedPdf);
+    const Status st = ReportProcess::run(m_definition, db, out, [this](int percent) {
         if (m_window) m_window->setPercent(percent);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
@@ -85,7 +85,7 @@ bool ReportRun::writeStraight(Database& db) {
 }
 
 void ReportRun::tick() {
-    ProcedureScope scope(BASE::context().errors(), m_spec.name);
+    ProcedureScope scope(BASE::context().errors(), m_definition.name);
     QElapsedTimer slice;
     slice.start();
     bool more = true;
@@ -101,7 +101,7 @@ void ReportRun::tick() {
         return end();
     }
     if (m_pages->pages().empty()) {
-        Messages::info(m_spec.name, QStringLiteral("There is nothing to print."));
+        Messages::info(m_definition.name, QStringLiteral("There is nothing to print."));
         return end();
     }
     std::vector<Page> pages = m_pages->pages();
@@ -122,7 +122,7 @@ void ReportRun::cancel() {
 void ReportRun::closeProgress() {
     if (!m_window) return;
     disconnect(m_window, nullptr, this, nullptr);
-    BASE::context().ini().saveWindow(m_spec.name, m_window);
+    BASE::context().ini().saveWindow(m_definition.name, m_window);
     m_window->close();
     if (m_window) m_window->deleteLater();
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "OutputTargetDialog.h"
-#include "ReportSpec.h"
+#include "report/ReportExport.h"
+#include "report/OutputTargetDialog.h"
+#include "report/ReportDefinition.h"
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -17,10 +17,10 @@ class ReportProgress;
 // One report run with its windows: the sort choice where the report has one, the progress
 // window, the output choice, the steps over the view and the preview. It deletes itself when
 // the report ends.
-class BASE_EXPORT ReportRun : public QObject {
+class REPORT_EXPORT ReportRun : public QObject {
     Q_OBJECT
 public:
-    explicit ReportRun(ReportSpec spec);
+    explicit ReportRun(ReportDefinition definition);
     ~ReportRun() override;
     void start();
     bool hasEnded() const { return m_ended; }
@@ -36,7 +36,7 @@ private:
     void closeProgress();
     bool writeStraight(Database& db);
 
-    ReportSpec m_spec;
+    ReportDefinition m_definition;
     QPointer<ReportProgress> m_window;
     QPointer<ReportPreview> m_preview;
     std::unique_ptr<PageCollector> m_pages;

@@ -1,4 +1,4 @@
-#include "SortSelectionWindow.h"
+#include "report/SortSelectionWindow.h"
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>

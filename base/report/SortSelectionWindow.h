@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "report/ReportExport.h"
 #include <QDialog>
 
 class QListWidget;
@@ -7,7 +7,7 @@ class QListWidget;
 namespace Report {
 
 // The parishioner listings' choice of order.
-class BASE_EXPORT SortSelectionWindow : public QDialog {
+class REPORT_EXPORT SortSelectionWindow : public QDialog {
     Q_OBJECT
 public:
     static QString bySurname() { return QStringLiteral("Sort Report By Surname"); }

@@ -1,4 +1,4 @@
-#include "TextOutput.h"
+#include "report/TextOutput.h"
 #include <QtMath>
 
 namespace Report {

@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "PartFile.h"
-#include "ReportModel.h"
+#include "report/ReportExport.h"
+#include "report/PartFile.h"
+#include "report/ReportModel.h"
 #include <QFile>
 #include <QStringList>
 
@@ -12,7 +12,7 @@ namespace Report {
 // filled areas with the block characters from darkest to empty. A page length of 0 runs the
 // pages on without page breaks or blank runs; otherwise each page fills its lines and a form
 // feed follows.
-class BASE_EXPORT TextOutput : public PageSink {
+class REPORT_EXPORT TextOutput : public PageSink {
 public:
     explicit TextOutput(const QString& fileName);
     ~TextOutput() override;

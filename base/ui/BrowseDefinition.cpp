@@ -1,4 +1,4 @@
-#include "BrowseDefinition.h"
+#include "ui/BrowseDefinition.h"
 
 QString CsvLayout::header(size_t i) const {
     if (i < size_t(headers.size())) return headers[qsizetype(i)];

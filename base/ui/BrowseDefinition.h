@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "Query.h"
+#include "ui/UiExport.h"
+#include "core/Query.h"
 #include <QColor>
 #include <QStringList>
 #include <optional>
@@ -47,7 +47,7 @@ struct BrowseColumn {
     QString mask;                           // shown for every row instead of the value (secrets)
 };
 
-struct BASE_EXPORT CsvLayout {
+struct UI_EXPORT CsvLayout {
     QString defaultFileName;                // "\\Parishn.CSV": placed in the current folder
     std::vector<FieldRef> fields;           // in file order
     QStringList headers;                    // empty: the fields' qualified names ("PAR:Surname")
@@ -57,7 +57,7 @@ struct BASE_EXPORT CsvLayout {
 
 // The records a list shows: one table under a filter, in a key's order or, after a click on a
 // column header, in that column's order.
-struct BASE_EXPORT BrowseView {
+struct UI_EXPORT BrowseView {
     TableId table = TableId::PARISHN;
     Cond filter;
     KeyRef key{TableId::PARISHN, 0};
@@ -70,7 +70,7 @@ struct BASE_EXPORT BrowseView {
     bool hasOrderField(const FieldRef& f) const;
 };
 
-struct BASE_EXPORT BrowseDefinition {
+struct UI_EXPORT BrowseDefinition {
     QString procedure;                      // "ActiveParishioners": INI section, error manager, export registry
     QString title;                          // window caption
     QString listName;                       // "Browsing the Parishn file"

@@ -1,7 +1,7 @@
-#include "BrowseList.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "FieldDisplay.h"
+#include "ui/BrowseList.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "ui/FieldDisplay.h"
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QHBoxLayout>

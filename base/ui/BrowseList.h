@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "BrowseDefinition.h"
+#include "ui/UiExport.h"
+#include "ui/BrowseDefinition.h"
 #include <QWidget>
 #include <functional>
 
@@ -18,7 +18,7 @@ struct RowColours {
 // and the last page of a million records come equally fast. The scroll bar's range is the
 // view's count (read in the background when the table is large); its thumb is where the rows
 // on screen stand, exact after Home, End and scrolling, estimated after a locator jump.
-class BASE_EXPORT BrowseList : public QWidget {
+class UI_EXPORT BrowseList : public QWidget {
     Q_OBJECT
 public:
     explicit BrowseList(std::vector<BrowseColumn> columns, QWidget* parent = nullptr);

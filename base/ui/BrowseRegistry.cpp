@@ -1,4 +1,4 @@
-#include "BrowseRegistry.h"
+#include "ui/BrowseRegistry.h"
 #include <QMap>
 
 namespace BrowseRegistry {

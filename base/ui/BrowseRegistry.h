@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "BrowseDefinition.h"
+#include "ui/UiExport.h"
+#include "ui/BrowseDefinition.h"
 #include <QVariantMap>
 #include <functional>
 
@@ -24,11 +24,11 @@ struct Preparation {
     std::function<Status(Database& db, const QVariantMap& options, BrowseView& view)> prepare;
 };
 
-BASE_EXPORT void add(const QString& procedure, Definer definer);
-BASE_EXPORT void add(const QString& procedure, Definer definer, Preparation preparation);
-BASE_EXPORT std::optional<BrowseDefinition> find(const QString& procedure);
-BASE_EXPORT const Preparation* preparation(const QString& procedure);   // nullptr: none needed
-BASE_EXPORT QStringList names();
+UI_EXPORT void add(const QString& procedure, Definer definer);
+UI_EXPORT void add(const QString& procedure, Definer definer, Preparation preparation);
+UI_EXPORT std::optional<BrowseDefinition> find(const QString& procedure);
+UI_EXPORT const Preparation* preparation(const QString& procedure);   // nullptr: none needed
+UI_EXPORT QStringList names();
 }
 
 #define VESPERON_BROWSE_EXPORT(name, definer) \

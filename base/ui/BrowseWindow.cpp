@@ -1,10 +1,10 @@
-#include "BrowseWindow.h"
-#include "Base.h"
-#include "CsvExportWindow.h"
-#include "ErrorManager.h"
-#include "FieldDisplay.h"
-#include "Messages.h"
-#include "WindowKeeper.h"
+#include "ui/BrowseWindow.h"
+#include "core/Base.h"
+#include "ui/CsvExportWindow.h"
+#include "core/ErrorManager.h"
+#include "ui/FieldDisplay.h"
+#include "core/Messages.h"
+#include "ui/WindowKeeper.h"
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>

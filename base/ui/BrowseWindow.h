@@ -1,9 +1,9 @@
 #pragma once
-#include "BaseExport.h"
-#include "BrowseDefinition.h"
-#include "BrowseList.h"
-#include "Globals.h"
-#include "Procedures.h"
+#include "ui/UiExport.h"
+#include "ui/BrowseDefinition.h"
+#include "ui/BrowseList.h"
+#include "core/Globals.h"
+#include "core/Procedures.h"
 #include <QKeySequence>
 #include <QWidget>
 #include <functional>
@@ -61,7 +61,7 @@ class WindowKeeper;
 // click changes the record (selects it in select mode); Insert and Delete insert and delete.
 enum class BrowseAction { Insert, Change, Delete, Select, Export, Close };
 
-class BASE_EXPORT BrowseWindow : public QWidget {
+class UI_EXPORT BrowseWindow : public QWidget {
     Q_OBJECT
 public:
     using FormRunner = std::function<Response(Request request, Record& record, QWidget* parent)>;

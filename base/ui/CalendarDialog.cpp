@@ -1,6 +1,6 @@
-#include "CalendarDialog.h"
-#include "Clock.h"
-#include "WindowKeeper.h"
+#include "ui/CalendarDialog.h"
+#include "core/Clock.h"
+#include "ui/WindowKeeper.h"
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>

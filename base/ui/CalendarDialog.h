@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "Date.h"
+#include "ui/UiExport.h"
+#include "core/Date.h"
 #include <QDialog>
 #include <optional>
 
@@ -8,7 +8,7 @@ class QCalendarWidget;
 
 // The calendar picker "Select a Date": opens on the date given (today when there is none);
 // a double click, Enter or OK picks, Escape or Cancel leaves the date as it was.
-class BASE_EXPORT CalendarDialog : public QDialog {
+class UI_EXPORT CalendarDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CalendarDialog(Date start, QWidget* parent = nullptr);

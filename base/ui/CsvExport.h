@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "BrowseDefinition.h"
+#include "ui/UiExport.h"
+#include "ui/BrowseDefinition.h"
 #include <QFile>
 #include <optional>
 
@@ -13,7 +13,7 @@
 // when there is none), a number plain and unquoted, a memo cut or padded to 255 characters. A
 // double quote inside a value is written twice, so that the file stays valid CSV and no column
 // shifts. Files are written in UTF-8.
-class BASE_EXPORT CsvExport {
+class UI_EXPORT CsvExport {
 public:
     static constexpr int kMemoWidth = 255;
 

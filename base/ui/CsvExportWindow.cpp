@@ -1,6 +1,6 @@
-#include "CsvExportWindow.h"
-#include "Messages.h"
-#include "WindowKeeper.h"
+#include "ui/CsvExportWindow.h"
+#include "core/Messages.h"
+#include "ui/WindowKeeper.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "CsvExport.h"
+#include "ui/UiExport.h"
+#include "ui/CsvExport.h"
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -14,7 +14,7 @@ class QTimer;
 // records per timer tick, so the window keeps answering and "Exit" stays usable; it closes
 // by itself on the tick after the last record. Lines already written stay when the user leaves
 // with "Exit". A file error stops the export with its message; the user then leaves with "Exit".
-class BASE_EXPORT CsvExportWindow : public QDialog {
+class UI_EXPORT CsvExportWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kBatch = 100;

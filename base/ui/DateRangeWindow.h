@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "Date.h"
-#include "SelectionWindow.h"
+#include "ui/UiExport.h"
+#include "core/Date.h"
+#include "ui/SelectionWindow.h"
 #include <functional>
 
 class QLineEdit;
@@ -11,7 +11,7 @@ class QLineEdit;
 // range) and, when it is good, hands it on through GLO.StartDate / GLO.EndDate, closes and then
 // starts the report (or does what its caller asked). Like every small selection window it
 // closes when another window takes the focus.
-class BASE_EXPORT DateRangeWindow : public SelectionWindow {
+class UI_EXPORT DateRangeWindow : public SelectionWindow {
     Q_OBJECT
 public:
     // procedure: the window's own name (settings, error messages); report: started on a good range.

@@ -1,5 +1,5 @@
-#include "FieldDisplay.h"
-#include "Picture.h"
+#include "ui/FieldDisplay.h"
+#include "core/Picture.h"
 #include <limits>
 
 QString FieldDisplay::defaultPicture(const FieldDef& f) {

@@ -1,12 +1,12 @@
 #pragma once
-#include "BaseExport.h"
-#include "Record.h"
+#include "ui/UiExport.h"
+#include "core/Record.h"
 #include <QVariant>
 #include <optional>
 
 // A field's value as text through a display picture, and typed text read back into a value.
 // One place for lists, detail fields and form entries.
-class BASE_EXPORT FieldDisplay {
+class UI_EXPORT FieldDisplay {
 public:
     // The picture used when a screen gives none: "@s<width>" text, "@d10" dates, "@t6" times,
     // "@n_<digits>" whole numbers, "@n-15.2" money.

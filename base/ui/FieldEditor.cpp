@@ -1,4 +1,4 @@
-#include "FieldEditor.h"
+#include "ui/FieldEditor.h"
 #include <QToolTip>
 #include <QWidget>
 

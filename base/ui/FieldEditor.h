@@ -1,6 +1,6 @@
 #pragma once
-#include "BaseExport.h"
-#include "Record.h"
+#include "ui/UiExport.h"
+#include "core/Record.h"
 #include <QObject>
 #include <optional>
 
@@ -9,7 +9,7 @@ class QWidget;
 // An entry of an update form bound to one record field. It shows the stored value through the
 // field's picture and reads back what was typed; input that does not fit (too long, not a
 // number, not a date) is refused or cut with a visible sign, never stored.
-class BASE_EXPORT FieldEditor : public QObject {
+class UI_EXPORT FieldEditor : public QObject {
     Q_OBJECT
 public:
     FieldEditor(const FieldRef& field, const QString& prompt, QObject* parent);

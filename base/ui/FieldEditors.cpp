@@ -1,7 +1,7 @@
-#include "FieldEditors.h"
-#include "CalendarDialog.h"
-#include "FieldDisplay.h"
-#include "Picture.h"
+#include "ui/FieldEditors.h"
+#include "ui/CalendarDialog.h"
+#include "ui/FieldDisplay.h"
+#include "core/Picture.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "FieldEditor.h"
+#include "ui/FieldEditor.h"
 #include <QStringList>
 
 class QButtonGroup;
@@ -13,7 +13,7 @@ class QToolButton;
 // The entries an update form is built from, one per kind of field.
 
 // Text at most the field's width; longer typing or pasting is refused with a sign.
-class BASE_EXPORT TextEditor : public FieldEditor {
+class UI_EXPORT TextEditor : public FieldEditor {
     Q_OBJECT
 public:
     TextEditor(const TextField& field, const QString& prompt, QWidget* parentWidget);
@@ -29,7 +29,7 @@ private:
 
 // A whole number through a picture ("@n_7", "@n03", "@n3b"); only digits are taken, and the
 // value must fit the field and the range given.
-class BASE_EXPORT NumberEditor : public FieldEditor {
+class UI_EXPORT NumberEditor : public FieldEditor {
     Q_OBJECT
 public:
     NumberEditor(const IntField& field, const QString& prompt, const QString& picture, QWidget* parentWidget);
@@ -47,7 +47,7 @@ private:
 };
 
 // An amount with two decimals ("@n10.2").
-class BASE_EXPORT MoneyEditor : public FieldEditor {
+class UI_EXPORT MoneyEditor : public FieldEditor {
     Q_OBJECT
 public:
     MoneyEditor(const MoneyField& field, const QString& prompt, const QString& picture, QWidget* parentWidget);
@@ -64,7 +64,7 @@ private:
 
 // A date typed as YYYYMMDD (or yyyy/mm/dd) and shown as yyyy/mm/dd, with a "..." button that
 // opens the calendar "Select a Date". Text that is not a date is marked and never stored.
-class BASE_EXPORT DateEditor : public FieldEditor {
+class UI_EXPORT DateEditor : public FieldEditor {
     Q_OBJECT
 public:
     DateEditor(const DateField& field, const QString& prompt, QWidget* parentWidget);
@@ -84,7 +84,7 @@ private:
 };
 
 // A day spin box shown with two digits ("05").
-class BASE_EXPORT SpinEditor : public FieldEditor {
+class UI_EXPORT SpinEditor : public FieldEditor {
     Q_OBJECT
 public:
     SpinEditor(const IntField& field, const QString& prompt, int low, int high, QWidget* parentWidget);
@@ -99,7 +99,7 @@ private:
 };
 
 // A drop-down list of fixed texts; a stored value not in the list shows as no choice.
-class BASE_EXPORT ChoiceEditor : public FieldEditor {
+class UI_EXPORT ChoiceEditor : public FieldEditor {
     Q_OBJECT
 public:
     ChoiceEditor(const TextField& field, const QString& prompt, const QStringList& values, QWidget* parentWidget);
@@ -115,7 +115,7 @@ private:
 };
 
 // An option group: one radio button per value, the prompt as the group's caption.
-class BASE_EXPORT OptionEditor : public FieldEditor {
+class UI_EXPORT OptionEditor : public FieldEditor {
     Q_OBJECT
 public:
     OptionEditor(const TextField& field, const QString& prompt, const QStringList& values, QWidget* parentWidget);
@@ -135,7 +135,7 @@ private:
 };
 
 // Free text of several lines, at most the memo's length; more is cut with a sign.
-class BASE_EXPORT MemoEditor : public FieldEditor {
+class UI_EXPORT MemoEditor : public FieldEditor {
     Q_OBJECT
 public:
     MemoEditor(const MemoField& field, const QString& prompt, QWidget* parentWidget);

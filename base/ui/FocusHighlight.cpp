@@ -1,5 +1,5 @@
-#include "FocusHighlight.h"
-#include "Colours.h"
+#include "ui/FocusHighlight.h"
+#include "ui/Colours.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "ui/UiExport.h"
 #include <QColor>
 #include <QPointer>
 
@@ -12,7 +12,7 @@ class QWidget;
 // Installed once for the whole application by the first framework window. A window of the
 // program itself (rather than of the records library) asks for the program's colour with
 // useProgramColour(window).
-class BASE_EXPORT FocusHighlight {
+class UI_EXPORT FocusHighlight {
 public:
     static void install();
     static void useProgramColour(QWidget* window);

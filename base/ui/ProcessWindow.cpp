@@ -1,8 +1,8 @@
-#include "ProcessWindow.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "Query.h"
-#include "WindowKeeper.h"
+#include "ui/ProcessWindow.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Query.h"
+#include "ui/WindowKeeper.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #pragma once
-#include "BaseExport.h"
-#include "Record.h"
-#include "Status.h"
+#include "ui/UiExport.h"
+#include "core/Record.h"
+#include "core/Status.h"
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <functional>
@@ -15,7 +15,7 @@ class QTimer;
 // thermometer and "0% Completed" show how far it is, and "Cancel" stops it after the slice in
 // hand. The work runs in slices of about a tenth of a second between which the window handles
 // its events, so it never freezes.
-class BASE_EXPORT ProcessWindow : public QDialog {
+class UI_EXPORT ProcessWindow : public QDialog {
     Q_OBJECT
 public:
     // Does what it can before the deadline; sets *finished when nothing is left and *progress
@@ -48,7 +48,7 @@ private:
 // One pass over a table's records in file order, inside one transaction, with the progress
 // window. The step returns true when it changed the record, which is then written. Cancel stops
 // the pass and keeps what was done; so does an error, which is reported naming the procedure.
-class BASE_EXPORT RecordProcess {
+class UI_EXPORT RecordProcess {
 public:
     using Step = std::function<bool(Record& record)>;
     struct Result {

@@ -1,5 +1,5 @@
-#include "SelectionWindow.h"
-#include "WindowKeeper.h"
+#include "ui/SelectionWindow.h"
+#include "ui/WindowKeeper.h"
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "ui/UiExport.h"
 #include <QDialog>
 
 class WindowKeeper;
@@ -7,7 +7,7 @@ class WindowKeeper;
 // A small selection window (a date range, a month, a ward, a memo) that closes itself, as if
 // cancelled, when it loses the focus to a window that is not its own (a message box or a
 // calendar it opened does not count).
-class BASE_EXPORT SelectionWindow : public QDialog {
+class UI_EXPORT SelectionWindow : public QDialog {
     Q_OBJECT
 public:
     SelectionWindow(const QString& procedure, QWidget* parent = nullptr);

@@ -1,9 +1,9 @@
-#include "UpdateForm.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "Messages.h"
-#include "Procedures.h"
-#include "WindowKeeper.h"
+#include "ui/UpdateForm.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
+#include "ui/WindowKeeper.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
-#include "BaseExport.h"
-#include "FieldEditors.h"
-#include "Database.h"
-#include "Globals.h"
+#include "ui/UiExport.h"
+#include "ui/FieldEditors.h"
+#include "core/Database.h"
+#include "core/Globals.h"
 #include <QDialog>
 #include <vector>
 
@@ -49,7 +49,7 @@ struct FormDefinition {
     TableId table = TableId::PARISHN;
 };
 
-class BASE_EXPORT UpdateForm : public QDialog {
+class UI_EXPORT UpdateForm : public QDialog {
     Q_OBJECT
 public:
     UpdateForm(const FormDefinition& definition, Request request, Record& record, QWidget* parent = nullptr);

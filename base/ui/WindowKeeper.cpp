@@ -1,8 +1,8 @@
-#include "WindowKeeper.h"
-#include "Base.h"
-#include "ErrorManager.h"
-#include "FocusHighlight.h"
-#include "IniManager.h"
+#include "ui/WindowKeeper.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "ui/FocusHighlight.h"
+#include "core/IniManager.h"
 #include <QApplication>
 #include <QEvent>
 #include <QMdiSubWindow>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BaseExport.h"
+#include "ui/UiExport.h"
 #include <QObject>
 #include <QString>
 
@@ -9,7 +9,7 @@ class QWidget;
 // INI section named after the procedure when it first shows and saves them when it closes
 // (the MDI sub-window's when it has one), names the procedure to the error manager whenever
 // the focus enters the window, and turns the focus highlight on.
-class BASE_EXPORT WindowKeeper : public QObject {
+class UI_EXPORT WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* window, const QString& procedure);
     const QString& procedure() const { return m_procedure; }

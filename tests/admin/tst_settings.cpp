@@ -1,5 +1,5 @@
-#include "Globals.h"
-#include "Query.h"
+#include "core/Globals.h"
+#include "core/Query.h"
 #include "TestData.h"
 #include "admin/ParishSettings.h"
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "Base.h"
+#include "core/Base.h"
 #include "Gui.h"
-#include "IniManager.h"
-#include "Messages.h"
-#include "Query.h"
+#include "core/IniManager.h"
+#include "core/Messages.h"
+#include "core/Query.h"
 #include "TestData.h"
 #include "admin/ChangePassword.h"
 #include "admin/Credentials.h"
@@ -11,7 +11,7 @@
 #include "admin/UpdPassword.h"
 #include "admin/UpdateManagers.h"
 #include "admin/UserRights.h"
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 #include "ui/WindowKeeper.h"
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "BulkCopy.h"
+#include "core/BulkCopy.h"
 #include "TestData.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "Gui.h"
-#include "Messages.h"
+#include "core/Messages.h"
 #include "TestData.h"
 #include "registers/ActiveParishioners.h"
 #include "registers/TelNrsActive.h"

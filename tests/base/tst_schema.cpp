@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "Installation.h"
-#include "PasswordHash.h"
-#include "Query.h"
+#include "core/Database.h"
+#include "core/Installation.h"
+#include "core/PasswordHash.h"
+#include "core/Query.h"
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "Date.h"
-#include "Money.h"
+#include "core/Date.h"
+#include "core/Money.h"
 
 #include <QTest>
 #include <limits>

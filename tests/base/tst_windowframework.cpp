@@ -1,6 +1,6 @@
-#include "Base.h"
+#include "core/Base.h"
 #include "Gui.h"
-#include "IniManager.h"
+#include "core/IniManager.h"
 #include "TestData.h"
 #include "registers/UpdateParishn.h"
 #include "registers/UpdateWards.h"

@@ -1,5 +1,5 @@
 #include "TestData.h"
-#include "Installation.h"
+#include "core/Installation.h"
 #include <QtTest>
 
 TestData::TestData() {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Database.h"
+#include "core/Database.h"
 #include <QTemporaryDir>
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "Clock.h"
-#include "Query.h"
+#include "core/Clock.h"
+#include "core/Query.h"
 #include "TestData.h"
 #include "greetings/BirthdayFill.h"
 #include "registers/ParishionerDerived.h"

@@ -1,7 +1,7 @@
-#include "Clock.h"
+#include "core/Clock.h"
 #include "Gui.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "TestData.h"
 #include "greetings/BirthDay_Anniver_Window.h"
 #include "greetings/BirthdayLists.h"
@@ -153,11 +153,11 @@ void TestBirthdayLists::listShowsItsRows() {
     Clock::setToday(Date::fromYmd(2024, 2, 29));
     GLO_SET(Month, month);
 
-    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
-    QVERIFY(spec);
+    const BirthdayListDefinition* definition = BirthdayListDefinition::find(procedure);
+    QVERIFY(definition);
     const qint64 run = Database::newRunId();
-    QVERIFY(BirthdayFill::fill(db, spec->fill, run).status.ok());
-    auto* list = new BirthdayList(*spec, run, month);
+    QVERIFY(BirthdayFill::fill(db, definition->fill, run).status.ok());
+    auto* list = new BirthdayList(*definition, run, month);
     list->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(Gui::showActive(list));
 
@@ -184,7 +184,7 @@ void TestBirthdayLists::emptyMonthListsNothing() {
     parish(db);
     const qint64 run = Database::newRunId();
     QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run).status.ok());
-    BirthdayList list(*BirthdayListSpec::find(QStringLiteral("BirtDaysAfterSelection")), run, QStringLiteral("Jun"));
+    BirthdayList list(*BirthdayListDefinition::find(QStringLiteral("BirtDaysAfterSelection")), run, QStringLiteral("Jun"));
     QVERIFY(Gui::showActive(&list));
     QVERIFY(list.list()->rows().empty());
     QCOMPARE(list.recordsReported(), qint64(0));
@@ -201,7 +201,7 @@ void TestBirthdayLists::highlightedAddressGoesToTheGlobal() {
     const qint64 run = Database::newRunId();
     QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run).status.ok());
     {
-        BirthdayList list(*BirthdayListSpec::find(QStringLiteral("DisplayAllBirthDays")), run, QString());
+        BirthdayList list(*BirthdayListDefinition::find(QStringLiteral("DisplayAllBirthDays")), run, QString());
         QVERIFY(Gui::showActive(&list));
         QCOMPARE(GLO.EMAILADDFORALLBIRTHDAYS, QStringLiteral("adams@parish.example"));
         QTest::keyClick(list.list()->table(), Qt::Key_Down);
@@ -221,7 +221,7 @@ void TestBirthdayLists::printStartsTheReportOnTheRun_data() {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("report");
-    for (const BirthdayListSpec& s : BirthdayListSpec::all())
+    for (const BirthdayListDefinition& s : BirthdayListDefinition::all())
         QTest::newRow(qPrintable(s.procedure)) << s.procedure << s.printCaption << s.printProcedure;
 }
 
@@ -235,9 +235,9 @@ void TestBirthdayLists::printStartsTheReportOnTheRun() {
     parish(db);
     MessageRecorder messages;
     Clock::setToday(Date::fromYmd(2024, 2, 29));
-    const BirthdayListSpec* spec = BirthdayListSpec::find(procedure);
+    const BirthdayListDefinition* definition = BirthdayListDefinition::find(procedure);
     const qint64 run = Database::newRunId();
-    QVERIFY(BirthdayFill::fill(db, spec->fill, run).status.ok());
+    QVERIFY(BirthdayFill::fill(db, definition->fill, run).status.ok());
     Procedures::Args handed;
     bool closedWhilePrinting = true;
     bool printEnabledWhilePrinting = true;
@@ -249,7 +249,7 @@ void TestBirthdayLists::printStartsTheReportOnTheRun() {
         closedWhilePrinting = list->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
-    list = new BirthdayList(*spec, run, QStringLiteral("Feb"));
+    list = new BirthdayList(*definition, run, QStringLiteral("Feb"));
     list->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(Gui::showActive(list));
     const qint64 rows = workRows(db);
@@ -279,9 +279,9 @@ void TestBirthdayLists::twoListsKeepTheirOwnRows() {
     const qint64 all = Database::newRunId(), today = Database::newRunId();
     QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, all).status.ok());
     QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::TodaysBirthDays, today).status.ok());
-    auto* allList = new BirthdayList(*BirthdayListSpec::find(QStringLiteral("DisplayAllBirthDays")), all, QString());
+    auto* allList = new BirthdayList(*BirthdayListDefinition::find(QStringLiteral("DisplayAllBirthDays")), all, QString());
     allList->setAttribute(Qt::WA_DeleteOnClose);
-    BirthdayList todayList(*BirthdayListSpec::find(QStringLiteral("DisplayTodaysBirthDays")), today, QString());
+    BirthdayList todayList(*BirthdayListDefinition::find(QStringLiteral("DisplayTodaysBirthDays")), today, QString());
     QVERIFY(Gui::showActive(allList));
     QVERIFY(Gui::showActive(&todayList));
     QCOMPARE(allList->recordsReported(), qint64(4));

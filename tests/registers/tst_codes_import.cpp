@@ -1,4 +1,4 @@
-#include "Query.h"
+#include "core/Query.h"
 #include "TestData.h"
 #include "registers/CsvImport.h"
 #include "registers/ReferenceData.h"

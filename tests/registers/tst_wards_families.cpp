@@ -1,6 +1,6 @@
 #include "Gui.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "TestData.h"
 #include "registers/Families.h"
 #include "registers/GetWardName.h"

@@ -1,5 +1,5 @@
 // vesperon-cli report: reports printed to files without windows.
-#include "Query.h"
+#include "core/Query.h"
 #include "TestData.h"
 #include <QCoreApplication>
 #include <QProcess>

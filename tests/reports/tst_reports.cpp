@@ -1,8 +1,8 @@
 // The printouts, read from the page model they produce.
-#include "Clock.h"
-#include "Globals.h"
-#include "Messages.h"
-#include "Procedures.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
 #include "TestData.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PageBuilder.h"
@@ -31,9 +31,9 @@ private:
     std::vector<Page> print(const QString& name, const Procedures::Args& args = {}, DocumentInfo* info = nullptr) {
         const ReportEntry* e = Registry::find(name);
         if (!e) qFatal("no report %s", qPrintable(name));
-        const ReportSpec spec = e->make(args);
+        const ReportDefinition definition = e->make(args);
         PageCollector pages;
-        const Status st = ReportProcess::run(spec, db(), pages);
+        const Status st = ReportProcess::run(definition, db(), pages);
         if (!st.ok()) qFatal("%s: %s", qPrintable(name), qPrintable(st.message()));
         if (info) *info = pages.info();
         return pages.pages();
@@ -278,7 +278,7 @@ private slots:
             p.set(PAR::WardNo, qint64(i <= 9 ? 1 : 2));
             QVERIFY(db().insert(p).ok());
         }
-        ReportSpec s;
+        ReportDefinition s;
         s.name = QStringLiteral("TotalsTest");
         s.table = TableId::PARISHN;
         s.key = PAR::KEY_NUMBER;
@@ -436,7 +436,7 @@ private slots:
             QVERIFY(db().insert(p).ok());
         }
         const ReportEntry* e = Registry::find(QStringLiteral("PrintParishionersByWardName"));
-        ReportSpec s = e->make({{Arg::ward(), 3}});
+        ReportDefinition s = e->make({{Arg::ward(), 3}});
         QVERIFY(s.sortChoice);
         s.sortBy = s.surnameSort;
         PageCollector pages;
@@ -490,12 +490,12 @@ private slots:
         const QString file = QDir(m_data->folder()).filePath(QStringLiteral("tagged.txt"));
         {
             TextOutput out(file);
-            const ReportSpec spec = Registry::find(QStringLiteral("PrintAllTaggedBaptisms"))->make({});
-            QCOMPARE(spec.layout.textPageLength, 0);
+            const ReportDefinition definition = Registry::find(QStringLiteral("PrintAllTaggedBaptisms"))->make({});
+            QCOMPARE(definition.layout.textPageLength, 0);
             PageCollector probe;
-            QVERIFY(ReportProcess::run(spec, db(), probe).ok());
+            QVERIFY(ReportProcess::run(definition, db(), probe).ok());
             QVERIFY(probe.pages().size() >= 2);
-            QVERIFY(ReportProcess::run(spec, db(), out).ok());
+            QVERIFY(ReportProcess::run(definition, db(), out).ok());
         }
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -527,7 +527,7 @@ private slots:
 
     void textGridDrawsFramesAndKeepsTextOverRules() {
         DocumentInfo info;
-        info.fonts.push_back(FontSpec());
+        info.fonts.push_back(FontStyle());
         Page p;
         p.items.push_back({PageItem::Kind::Box, Align::Left, 0, 0, 1000, 1000, 2000, 1000, {}});
         p.items.push_back({PageItem::Kind::Line, Align::Left, 0, 0, 0, 3000, 4000, 0, {}});

@@ -1,8 +1,0 @@
-#pragma once
-#include "BaseExport.h"
-#include <QStringList>
-
-// Where the data lives: "--data DIR", else $VESPERON_DATA, else the user's data folder.
-namespace DataFolder {
-BASE_EXPORT QString choose(const QStringList& arguments);
-}

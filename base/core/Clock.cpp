@@ -1,0 +1,38 @@
+#include "core/Clock.h"
+#include <QMutex>
+
+namespace {
+QMutex g_mutex;
+Date g_today;
+QDateTime g_now;
+}  // namespace
+
+Date Clock::today() {
+    QMutexLocker lock(&g_mutex);
+    if (!g_today.isNull()) return g_today;
+    if (g_now.isValid()) return Date::fromQDate(g_now.date());
+    return Date::fromQDate(QDate::currentDate());
+}
+
+QDateTime Clock::now() {
+    QMutexLocker lock(&g_mutex);
+    if (g_now.isValid()) return g_now;
+    QDateTime t = QDateTime::currentDateTime();
+    if (!g_today.isNull()) t.setDate(g_today.toQDate());
+    return t;
+}
+
+qint64 Clock::timeOfDay() {
+    const QTime t = now().time();
+    return qint64(t.msecsSinceStartOfDay() / 10) + 1;
+}
+
+void Clock::setToday(Date d) {
+    QMutexLocker lock(&g_mutex);
+    g_today = d;
+}
+
+void Clock::setNow(const QDateTime& t) {
+    QMutexLocker lock(&g_mutex);
+    g_now = t;
+}

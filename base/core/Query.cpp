@@ -1,0 +1,214 @@
+#include "core/Query.h"
+#include "core/Schema.h"
+#include <sqlite3.h>
+
+namespace {
+QString column(const FieldDef& f) {
+    return Schema::quoted(f.name) + (Schema::isText(f) ? QStringLiteral(" COLLATE NOCASE") : QString());
+}
+}  // namespace
+
+Cond Cond::compare(const FieldRef& f, const char* op, const QVariant& v) {
+    const FieldDef& d = f.def();
+    Cond c;
+    c.m_sql = QStringLiteral("%1 %2 ?").arg(Schema::quoted(d.name), QString::fromLatin1(op));
+    c.m_binds << (Schema::isText(d) ? QVariant(Record::cutText(v.toString(), d.type == FieldType::Text ? d.width : 0)) : QVariant(v.toLongLong()));
+    return c;
+}
+
+Cond Cond::startsWith(const TextField& f, const QString& prefix) {
+    Cond c;
+    // substr comparison keeps LIKE's wildcards out of the user's text.
+    c.m_sql = QStringLiteral("substr(%1,1,?) = ? COLLATE NOCASE").arg(Schema::quoted(f.def().name));
+    const QString p = Record::cutText(prefix, f.def().width);
+    c.m_binds << qint64(p.size()) << p;
+    return c;
+}
+
+Cond Cond::join(const Cond& o, const char* op) const {
+    if (isEmpty()) return o;
+    if (o.isEmpty()) return *this;
+    Cond c;
+    c.m_sql = QStringLiteral("(%1)%2(%3)").arg(m_sql, QString::fromLatin1(op), o.m_sql);
+    c.m_binds = m_binds + o.m_binds;
+    return c;
+}
+
+Cond Cond::operator!() const {
+    if (isEmpty()) return *this;
+    Cond c;
+    c.m_sql = QStringLiteral("NOT (%1)").arg(m_sql);
+    c.m_binds = m_binds;
+    return c;
+}
+
+Query::Query(Database& db, TableId table) : m_db(db), m_table(Catalogue::table(table)) {}
+
+Query& Query::where(const Cond& c) { m_cond = m_cond && c; return *this; }
+
+Query& Query::orderBy(const KeyRef& key, bool reverse) {
+    m_order.clear();
+    for (const KeyPart& p : key.def().parts) m_order.push_back({p.field, p.descending});
+    m_reverse = reverse;
+    return *this;
+}
+
+Query& Query::orderBy(const FieldRef& field, bool descending) {
+    m_order = {{field.index, descending}};
+    m_reverse = false;
+    return *this;
+}
+
+Query& Query::reversed(bool reverse) { m_reverse = reverse; return *this; }
+Query& Query::run(qint64 runId) { m_runId = runId; return *this; }
+Query& Query::after(const Record& r) { m_seek = r; m_seekForward = true; return *this; }
+Query& Query::before(const Record& r) { m_seek = r; m_seekForward = false; return *this; }
+Query& Query::from(const QVariantList& leadingValues) { m_from = leadingValues; return *this; }
+Query& Query::limit(qint64 n) { m_limit = n; return *this; }
+Query& Query::offset(qint64 n) { m_offset = n; return *this; }
+
+QString Query::orderSql() const {
+    QStringList parts;
+    for (const Part& p : m_order)
+        parts << column(m_table.fields[size_t(p.field)]) + ((p.descending != m_reverse) ? QStringLiteral(" DESC") : QString());
+    parts << (m_reverse ? QStringLiteral("_RecId DESC") : QStringLiteral("_RecId"));
+    return parts.join(QLatin1Char(','));
+}
+
+// Rows strictly beyond r in the current order: (a > x) OR (a = x AND b > y) OR ...
+QString Query::seekSql(const Record& r, bool forward, QVariantList* binds) const {
+    struct Comp { QString col; bool desc; QVariant value; };
+    std::vector<Comp> comps;
+    for (const Part& p : m_order) comps.push_back({column(m_table.fields[size_t(p.field)]), p.descending != m_reverse, r.value(p.field)});
+    comps.push_back({QStringLiteral("_RecId"), m_reverse, r.rowId()});
+    QStringList ors;
+    // The OR chain alone makes SQLite walk the index from its start; the redundant bound on the
+    // leading component lets it seek straight to r.
+    QString bound;
+    if (comps.size() > 1) {
+        const bool greater = comps[0].desc != !forward;
+        bound = comps[0].col + (greater ? QStringLiteral(" <= ? AND ") : QStringLiteral(" >= ? AND "));
+        *binds << comps[0].value;
+    }
+    for (size_t i = 0; i < comps.size(); ++i) {
+        QStringList ands;
+        for (size_t j = 0; j < i; ++j) {
+            ands << comps[j].col + QStringLiteral(" = ?");
+            *binds << comps[j].value;
+        }
+        const bool greater = comps[i].desc != !forward;
+        ands << comps[i].col + (greater ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        *binds << comps[i].value;
+        ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + bound + QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QStringLiteral("))");
+}
+
+QString Query::whereSql(QVariantList* binds, bool withSeek) const {
+    QStringList parts;
+    if (m_table.workTable) {
+        parts << QStringLiteral("_RunId = ?");
+        *binds << m_runId;
+    }
+    if (!m_cond.isEmpty()) {
+        parts << m_cond.sql();
+        *binds << m_cond.binds();
+    }
+    if (withSeek && !m_from.isEmpty()) {
+        // Leading components at or beyond the values given (a locator's jump).
+        QStringList ors;
+        QStringList eqs;
+        QVariantList eqBinds;
+        QVariantList orBinds;
+        const int n = int(qMin<qsizetype>(m_from.size(), qsizetype(m_order.size())));
+        for (int i = 0; i < n; ++i) {
+            const FieldDef& f = m_table.fields[size_t(m_order[size_t(i)].field)];
+            const bool desc = m_order[size_t(i)].descending != m_reverse;
+            const QVariant v = Schema::isText(f) ? QVariant(Record::cutText(m_from[i].toString(), f.width)) : QVariant(m_from[i].toLongLong());
+            const QString cmp = (i == n - 1) ? (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) : (desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+            QStringList ands = eqs;
+            ands << column(f) + cmp;
+            ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            orBinds << eqBinds << v;
+            eqs << column(f) + QStringLiteral(" = ?");
+            eqBinds << v;
+        }
+        if (n > 1) {
+            // Same seek-friendly leading bound as in seekSql().
+            const FieldDef& f = m_table.fields[size_t(m_order[0].field)];
+            const bool desc = m_order[0].descending != m_reverse;
+            parts << column(f) + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            *binds << (Schema::isText(f) ? QVariant(Record::cutText(m_from[0].toString(), f.width)) : QVariant(m_from[0].toLongLong()));
+        }
+        if (!ors.isEmpty()) parts << QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        *binds << orBinds;
+    }
+    if (withSeek && m_seek) parts << seekSql(*m_seek, m_seekForward, binds);
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+qint64 Query::count(Status* st) {
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Schema::quoted(m_table.name), whereSql(&binds, true));
+    Status local;
+    sqlite3_stmt* s = m_db.prepare(sql, &local);
+    qint64 n = 0;
+    if (s) {
+        for (int i = 0; i < binds.size(); ++i) Database::bindValue(s, i + 1, binds[i]);
+        if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+        else local = m_db.lastError(QStringLiteral("Counting %1").arg(m_table.name));
+        sqlite3_reset(s);
+    }
+    if (st) *st = local;
+    return n;
+}
+
+Status Query::forEach(const std::function<bool(const Record&)>& fn) {
+    Record r(m_table.id);
+    return forEachRow([&](sqlite3_stmt* s) {
+        Database::readRow(s, r);
+        r.setRunId(m_runId);
+        return fn(r);
+    });
+}
+
+Status Query::forEachRow(const std::function<bool(sqlite3_stmt*)>& fn) {
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                      .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
+    if (m_limit >= 0 || m_offset > 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
+    if (m_offset > 0) sql += QStringLiteral(" OFFSET %1").arg(m_offset);
+    Status st;
+    sqlite3_stmt* s = m_db.prepare(sql, &st);
+    if (!s) return st;
+    for (int i = 0; i < binds.size(); ++i) Database::bindValue(s, i + 1, binds[i]);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!fn(s)) { rc = SQLITE_DONE; break; }
+    }
+    if (rc != SQLITE_DONE) st = m_db.lastError(QStringLiteral("Reading %1").arg(m_table.name));
+    sqlite3_reset(s);
+    return st;
+}
+
+std::vector<Record> Query::fetch(Status* st) {
+    std::vector<Record> out;
+    const Status s = forEach([&](const Record& r) { out.push_back(r); return true; });
+    if (st) *st = s;
+    return out;
+}
+
+qint64 Query::positionOf(const Record& r, Status* st) {
+    const std::optional<Record> savedSeek = m_seek;
+    const bool savedDir = m_seekForward;
+    const bool savedReverse = m_reverse;
+    // Rows before r in this order are the rows after it in the reversed order.
+    m_reverse = !m_reverse;
+    m_seek = r;
+    m_seekForward = true;
+    const qint64 n = count(st);
+    m_seek = savedSeek;
+    m_seekForward = savedDir;
+    m_reverse = savedReverse;
+    return n;
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "core/BaseExport.h"
+#include "core/Database.h"
+#include <functional>
+#include <vector>
+
+// A condition over one table's fields, built from catalogue constants with bound values; no
+// text from outside ever becomes SQL.
+class BASE_EXPORT Cond {
+public:
+    Cond() = default;  // matches every record
+    static Cond compare(const FieldRef& f, const char* op, const QVariant& v);
+    template <class V>
+    static Cond eq(const TypedField<V>& f, const V& v) { return compare(f, "=", raw(v)); }
+    static Cond eq(const TextField& f, const char* v) { return compare(f, "=", QString::fromUtf8(v)); }
+    template <class V>
+    static Cond ne(const TypedField<V>& f, const V& v) { return compare(f, "<>", raw(v)); }
+    static Cond ne(const TextField& f, const char* v) { return compare(f, "<>", QString::fromUtf8(v)); }
+    template <class V>
+    static Cond ge(const TypedField<V>& f, const V& v) { return compare(f, ">=", raw(v)); }
+    template <class V>
+    static Cond le(const TypedField<V>& f, const V& v) { return compare(f, "<=", raw(v)); }
+    template <class V>
+    static Cond gt(const TypedField<V>& f, const V& v) { return compare(f, ">", raw(v)); }
+    template <class V>
+    static Cond lt(const TypedField<V>& f, const V& v) { return compare(f, "<", raw(v)); }
+    template <class V>
+    static Cond between(const TypedField<V>& f, const V& lo, const V& hi) { return ge(f, lo) && le(f, hi); }
+    // Text that starts with the given text, case-blind (incremental locators, look-ups).
+    static Cond startsWith(const TextField& f, const QString& prefix);
+
+    Cond operator&&(const Cond& o) const { return join(o, " AND "); }
+    Cond operator||(const Cond& o) const { return join(o, " OR "); }
+    Cond operator!() const;
+
+    bool isEmpty() const { return m_sql.isEmpty(); }
+    const QString& sql() const { return m_sql; }
+    const QVariantList& binds() const { return m_binds; }
+
+    static QVariant raw(const QString& v) { return v; }
+    static QVariant raw(Date d) { return d.serial(); }
+    static QVariant raw(Money m) { return m.cents(); }
+    static QVariant raw(qint64 v) { return v; }
+
+private:
+    Cond join(const Cond& o, const char* op) const;
+    QString m_sql;
+    QVariantList m_binds;
+};
+
+// Reads one table in a key order (or by one column), under a condition, a window at a time.
+class BASE_EXPORT Query {
+public:
+    Query(Database& db, TableId table);
+    Query& where(const Cond& c);
+    Query& orderBy(const KeyRef& key, bool reverse = false);
+    Query& orderBy(const FieldRef& field, bool descending = false);  // column-header sort
+    Query& reversed(bool reverse = true);
+    Query& run(qint64 runId);           // work tables: only this run's rows
+    Query& after(const Record& r);      // rows strictly after r in the order (keyset paging)
+    Query& before(const Record& r);     // rows strictly before r; pair with reversed()
+    Query& from(const QVariantList& leadingValues);  // rows at or after these key values
+    Query& limit(qint64 n);
+    Query& offset(qint64 n);            // skips n rows first (a list's scroll-bar jump)
+
+    qint64 count(Status* st = nullptr);
+    std::vector<Record> fetch(Status* st = nullptr);
+    // Calls fn for each record in order until it returns false.
+    Status forEach(const std::function<bool(const Record&)>& fn);
+    // The same rows as the statement holds them, columns as Schema::columnList gives them (the
+    // fields in record order, then _RecId and _Version): for bulk readers such as the CSV export
+    // that would otherwise convert every value twice.
+    Status forEachRow(const std::function<bool(sqlite3_stmt*)>& fn);
+    // Index (0-based) of r in the ordered, filtered list.
+    qint64 positionOf(const Record& r, Status* st = nullptr);
+
+private:
+    struct Part { int field; bool descending; };
+    QString whereSql(QVariantList* binds, bool withSeek) const;
+    QString orderSql() const;
+    QString seekSql(const Record& r, bool forward, QVariantList* binds) const;
+
+    Database& m_db;
+    const TableDef& m_table;
+    Cond m_cond;
+    std::vector<Part> m_order;
+    bool m_reverse = false;
+    qint64 m_runId = 0;
+    qint64 m_limit = -1;
+    qint64 m_offset = 0;
+    std::optional<Record> m_seek;
+    bool m_seekForward = true;
+    QVariantList m_from;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/BaseExport.h"
+#include "core/Status.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// What the program takes from the operating system's desktop, in one place.
+namespace Platform {
+// Whether windows are dragged with their contents shown; nullopt when the desktop has no such setting.
+BASE_EXPORT std::optional<bool> fullWindowDrag();
+BASE_EXPORT bool setFullWindowDrag(bool on);
+BASE_EXPORT QString tempFolder();
+// Starts this executable again with the same arguments; the caller then ends the program.
+BASE_EXPORT bool restartProgram();
+// Ends this run so that the program starts again: every event loop (frame, log-in window,
+// open dialogs) is left, shutdown runs as usual, and main() then calls restartProgram().
+// Tests install a handler that only records the request.
+BASE_EXPORT void requestRestart();
+BASE_EXPORT bool restartRequested();
+BASE_EXPORT void setRestartHandler(std::function<void()> handler);   // empty: the real restart
+BASE_EXPORT QStringList removableDriveRoots();
+}
