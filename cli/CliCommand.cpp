@@ -52,11 +52,17 @@ QList<CliCommand>& registry() {
 void add(CliCommand c) { registry().append(std::move(c)); }
 const QList<CliCommand>& commands() { return registry(); }
 
-Database* open(const CliArgs& a, QTextStream& err) {
+Database* open(const CliArgs& a, QTextStream& err, Access access) {
     Database::setDataFolder(a.dataFolder());
     Status st;
-    Database* db = Database::current(&st);
-    if (!db) err << "vesperon-cli: " << st.message() << "\n";
+    Database* db = access == Access::ReadOnly ? Database::currentReadOnly(&st) : Database::current(&st);
+    if (!db) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return nullptr;
+    }
+    // Tidying is not the command's work: while another program holds the database for longer
+    // than the wait, the command goes on and the next program (or "check") tidies up.
+    if (access == Access::ReadWrite) (void)db->removeAbandonedRuns();
     return db;
 }
 

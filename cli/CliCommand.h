@@ -34,8 +34,11 @@ struct CliCommand {
 namespace Cli {
 void add(CliCommand c);
 const QList<CliCommand>& commands();
-// Opens the data folder's database, or writes the reason to err.
-::Database* open(const CliArgs& a, QTextStream& err);
+enum class Access { ReadWrite, ReadOnly };
+// Opens the data folder's database, or writes the reason to err. A command that writes also
+// clears away the work rows of runs whose program has ended; one that only reads leaves the
+// file as it is.
+::Database* open(const CliArgs& a, QTextStream& err, Access access = Access::ReadWrite);
 }
 
 #define VESPERON_CLI_COMMAND(id, ...) \

@@ -24,19 +24,36 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }
 
 int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    // Read-only and as it is: looking must not change the file (nor its journal mode).
     Status st;
-    auto db = Database::open(a.dataFolder(), Database::Open::AsIs, &st);
+    auto db = Database::open(a.dataFolder(), Database::Open::AsIsReadOnly, &st);
     if (!db) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
     }
     QString detail;
     st = db->integrityCheck(&detail);
+    QStringList missing;
+    if (st.ok()) missing = db->missingSchema(&st);
+    const int v = st.ok() ? db->schemaVersion(&st) : -1;
+    int abandoned = 0;
+    if (st.ok()) st = db->removeAbandonedRuns(&abandoned);
+    if (st.ok() && abandoned > 0) {
+        // Only the rows of runs whose program has ended are written away, through a connection
+        // that leaves the journal mode alone.
+        db.reset();
+        db = Database::open(a.dataFolder(), Database::Open::AsIs, &st);
+        if (db) st = db->removeAbandonedRuns(&abandoned);
+        if (st.ok()) out << db->path() << ": removed the rows of " << abandoned << " abandoned work run(s)\n";
+    }
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
     }
-    const int v = db->schemaVersion();
+    if (!missing.isEmpty()) {
+        err << "vesperon-cli: " << db->path() << " lacks " << missing.join(QStringLiteral(", ")) << "; \"init\" makes them again\n";
+        return 1;
+    }
     out << db->path() << ": sound, schema version " << v;
     if (v < Database::kSchemaVersion) out << " (\"init\" upgrades it to " << Database::kSchemaVersion << ")";
     out << "\n";

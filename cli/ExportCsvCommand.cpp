@@ -38,18 +38,21 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << usage << "\n";
         return 2;
     }
-    Database* db = Cli::open(a, err);
+    // A browse over a work table has its rows made first, as its window's caller would; the
+    // others only read.
+    const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1]);
+    Database* db = Cli::open(a, err, prep ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
     BrowseView view = BrowseView::ofTab(def->table, def->tabs[size_t(tab)]);
-    // A browse over a work table has its rows made first, as its window's caller would.
-    if (const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1])) {
+    if (prep) {
         QVariantMap options;
         for (const QString& name : prep->options)
             if (const auto v = a.option(QStringLiteral("--") + name)) options.insert(name, *v);
         const Status st = prep->prepare(*db, options, view);
         if (!st.ok()) {
-            if (view.run) db->removeRun(view.table, view.run);
             err << "vesperon-cli: " << st.message() << "\n";
+            if (view.run)
+                if (const Status removed = db->removeRun(view.table, view.run); !removed.ok()) err << "vesperon-cli: " << removed.message() << "\n";
             return st.code() == Status::Invalid ? 2 : 1;
         }
     }

@@ -98,7 +98,9 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         GLO_SET(Month, *m);
     }
 
-    Database* db = Cli::open(a, err);
+    // Only the lists over the birthday work table write (their run's rows); the rest read.
+    const std::optional<BirthdayFill::Kind> kind = fillKind(entry->fill);
+    Database* db = Cli::open(a, err, kind ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
     Status st = ParishSettings::copyToGlobals(*db);
     if (!st.ok()) {
@@ -108,7 +110,7 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
     // Lists over the birthday work table are filled first, as their window does.
     qint64 run = 0;
-    if (const auto kind = fillKind(entry->fill)) {
+    if (kind) {
         run = Database::newRunId();
         const BirthdayFill::Result r = BirthdayFill::fill(*db, *kind, run);
         if (!r.status.ok()) {
@@ -120,8 +122,13 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     struct RunCleanup {
         Database* db;
         qint64 run;
-        ~RunCleanup() { if (run) db->removeRun(TableId::BIRTDAYS, run); }
-    } cleanup{db, run};
+        QTextStream& err;
+        ~RunCleanup() {
+            if (!run) return;
+            // Rows left here are removed by the next program to start; say so, but the report stands.
+            if (const Status st = db->removeRun(TableId::BIRTDAYS, run); !st.ok()) err << "vesperon-cli: " << st.message() << "\n";
+        }
+    } cleanup{db, run, err};
 
     ReportDefinition definition = entry->make(args);
     if (const auto sort = a.option(QStringLiteral("--sort"))) {

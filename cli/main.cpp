@@ -3,18 +3,20 @@
 #include "core/Picture.h"
 #include <QApplication>
 #include <QDir>
-#include <unistd.h>
+#include <QTemporaryDir>
+#include <optional>
 
 int main(int argc, char** argv) {
     // Reports draw with fonts, which needs a GUI application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a desktop session there is no runtime folder; give the toolkit a private one so
-    // that every error stays the one line this tool promises.
+    // that every error stays the one line this tool promises. A fixed name in the shared temp
+    // folder could be made first by another account; a fresh one (0700) is ours alone, and goes
+    // when the command ends.
+    std::optional<QTemporaryDir> runtime;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + QStringLiteral("/vesperon-runtime-%1").arg(getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        runtime.emplace(QDir::tempPath() + QStringLiteral("/vesperon-runtime-XXXXXX"));
+        if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     QApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);

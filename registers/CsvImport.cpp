@@ -240,12 +240,10 @@ Status CsvImport::run(Database& db, const QString& text) {
     if (rows.empty()) return Status::error(QStringLiteral("The file is empty; its first line must name the fields"), Status::Invalid);
     if (!mapHeader(rows.front())) return Status::error(QStringLiteral("The header line does not name fields of %1; nothing was loaded").arg(t.name), Status::Invalid);
 
-    const bool own = !db.inTransaction();
-    std::optional<Transaction> tx;
-    if (own) {
-        tx.emplace(db);
-        if (!tx->status().ok()) return tx->status();
-    }
+    // Inside a caller's transaction this is a savepoint: a file with bad rows leaves nothing
+    // behind even when the caller goes on to commit its own work.
+    Transaction tx(db);
+    if (!tx.status().ok()) return tx.status();
     const Allowed* rules = findAllowed(m_table);
     Record rec(m_table);
     int inserted = 0;
@@ -279,10 +277,8 @@ Status CsvImport::run(Database& db, const QString& text) {
         if (m_problemCount > kMaxReported) m_problems << QStringLiteral("... and %1 more").arg(m_problemCount - kMaxReported);
         return Status::error(QStringLiteral("%1 bad row(s); nothing was loaded into %2").arg(m_bad).arg(t.name), Status::Invalid);
     }
-    if (own) {
-        const Status st = tx->commit();
-        if (!st.ok()) return st;
-    }
+    const Status st = tx.commit();
+    if (!st.ok()) return st;
     m_loaded = inserted;
     return Status();
 }

@@ -22,8 +22,8 @@ public:
     static bool allowed(TableId table);
     static QStringList allowedNames();
 
-    // Inside a transaction the caller already holds, the rows join it and a failure is left
-    // for the caller to roll back.
+    // Inside a transaction the caller already holds, the rows join it as a savepoint: a file
+    // with bad rows leaves none of its rows behind, whatever the caller then commits.
     Status run(Database& db, QIODevice& in);
     Status run(Database& db, const QString& text);
 

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestData.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExport.h"
@@ -13,19 +14,7 @@ private slots:
     void writesWhatTheWindowWrites();
     void refusesWithOneLine_data();
     void refusesWithOneLine();
-
-private:
-    static int cli(const QStringList& args, QString* out, QString* err);
 };
-
-int TestExportCsvCli::cli(const QStringList& args, QString* out, QString* err) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-    if (!p.waitForFinished(60000)) return -1;
-    *out = QString::fromUtf8(p.readAllStandardOutput());
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 
 void TestExportCsvCli::writesWhatTheWindowWrites() {
     TestData data;
@@ -44,7 +33,7 @@ void TestExportCsvCli::writesWhatTheWindowWrites() {
     window.close();
     const QString file = data.folder() + QStringLiteral("/cli.csv");
     QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "export-csv", "ActiveParishioners", "--tab", "By Surname", "--out", file}, &out, &err), 0);
+    QCOMPARE(runCli({"--data", data.folder(), "export-csv", "ActiveParishioners", "--tab", "By Surname", "--out", file}, &out, &err), 0);
     QCOMPARE(out.trimmed(), QStringLiteral("2 Records Exported to %1").arg(file));
     QFile a(mine), b(file);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
@@ -66,7 +55,7 @@ void TestExportCsvCli::refusesWithOneLine() {
     QFETCH(QString, says);
     TestData data;
     QString out, err;
-    const int code = cli(QStringList{"--data", data.folder()} + args, &out, &err);
+    const int code = runCli(QStringList{"--data", data.folder()} + args, &out, &err);
     QVERIFY(code > 0);
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
     QVERIFY2(err.contains(says), qPrintable(err));

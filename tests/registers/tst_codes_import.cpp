@@ -117,7 +117,7 @@ void TestCodesImport::badRowsReportedAndNothingLoaded_data() {
     QTest::newRow("not a number") << "RECNO,TOWN\n12x,A\n" << QStringList{"line 2: PSC:RECNO \"12x\" is not a whole number"};
     QTest::newRow("number too big for a long") << "RECNO,TOWN\n99999999999,A\n" << QStringList{"line 2: PSC:RECNO"};
     QTest::newRow("record number used twice")
-        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Creating or changing this record would duplicate"};
+        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Postal code 900001 already exists."};
     QTest::newRow("bad row after good ones, multi-line field before it")
         << "TOWN,AREA\n\"Two\nlines\",X\nok,Y\nfine,\"" + QString(26, 'a') + "\"\n"
         << QStringList{"line 5: PSC:AREA"};

@@ -88,7 +88,7 @@ Record addLetter(const QString& topic, Date date = Date()) {
 }
 
 Record reread(Database& db, Record r) {
-    db.reload(r);
+    if (!db.reload(r).ok()) qFatal("the record cannot be read again");
     return r;
 }
 }  // namespace
