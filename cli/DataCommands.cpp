@@ -45,5 +45,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(init, QStringLiteral("init"), QStringLiteral("init [--default-user NAME] [--default-user-password PW] [--default-manager NAME] [--default-manager-password PW]"), runInit)
-VESPERON_CLI_COMMAND(check, QStringLiteral("check"), QStringLiteral("check"), runCheck)
+VESPERON_CLI_COMMAND(init, QStringLiteral("init"), QStringLiteral("init [--default-user NAME] [--default-user-password PW] [--default-manager NAME] [--default-manager-password PW]"), runInit,
+                     {Cli::text("--default-user", "NAME"), Cli::text("--default-user-password", "PW"), Cli::text("--default-manager", "NAME"),
+                      Cli::text("--default-manager-password", "PW")})
+VESPERON_CLI_COMMAND(check, QStringLiteral("check"), QStringLiteral("check"), runCheck, {})

@@ -166,7 +166,7 @@ int runAdmin(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 VESPERON_CLI_COMMAND(userPasswd, QStringLiteral("user"),
                      QStringLiteral("user passwd NAME [--all-rights]   (new password on standard input; adds the user, with no rights unless --all-rights, when missing)"),
-                     runUser)
+                     runUser, {Cli::flag("--all-rights")})
 VESPERON_CLI_COMMAND(adminPasswd, QStringLiteral("admin"),
                      QStringLiteral("admin passwd NAME   (administrator of Setup Users; new password on standard input; added when missing)"),
-                     runAdmin)
+                     runAdmin, {Cli::flag("--all-rights")})

@@ -53,7 +53,19 @@ private slots:
                                         << "start date cannot be later";
         QTest::newRow("no month") << QStringList{"report", "PrintBirthDaysAfterSelection", "--text", "x.txt"} << "needs --month";
         QTest::newRow("no output") << QStringList{"report", "PrintAllBaptisms"} << "needs --pdf FILE or --text FILE";
-        QTest::newRow("bad sort") << QStringList{"report", "PrintMaleParishioners", "--sort", "town", "--text", "x.txt"} << "--sort is surname or number";
+        QTest::newRow("bad sort") << QStringList{"report", "PrintMaleParishioners", "--sort", "town", "--text", "x.txt"} << "--sort is one of surname, number, not \"town\"";
+        // Each report takes the options of its own parameters, and values are checked first.
+        QTest::newRow("month not a month") << QStringList{"report", "PrintBirthDaysAfterSelection", "--month", "Foo", "--text", "x.txt"}
+                                           << "--month is one of Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, not \"Foo\"";
+        QTest::newRow("number not a number") << QStringList{"report", "PrnOneParishioner", "--number", "5a", "--text", "x.txt"}
+                                             << "--number needs a whole number from 1, not \"5a\"";
+        QTest::newRow("ward out of range") << QStringList{"report", "PrintParishionersByWardName", "--ward", "256", "--text", "x.txt"}
+                                           << "--ward needs a whole number from 0 to 255";
+        QTest::newRow("date not a date") << QStringList{"report", "PrintBaptismsByDateRange", "--start", "2026/02/30", "--end", "2026/03/01", "--text", "x.txt"}
+                                         << "--start needs a date as YYYY/MM/DD, not \"2026/02/30\"";
+        QTest::newRow("option of another report") << QStringList{"report", "PrnTelNumbers", "--ward", "3", "--text", "x.txt"} << "PrnTelNumbers takes no --ward";
+        QTest::newRow("misspelt option") << QStringList{"report", "PrnTelNumbers", "--txt", "x.txt"} << "report has no option --txt";
+        QTest::newRow("no sort choice") << QStringList{"report", "PrnTelNumbers", "--sort", "number", "--text", "x.txt"} << "has no choice of order";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -65,8 +77,25 @@ private slots:
         QVERIFY(!QFile::exists(file(QStringLiteral("x.txt"))));
     }
 
+    void numberOfNoRecordWritesNothing_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("parishioner") << "PrnOneParishioner" << "6";
+        QTest::newRow("letter") << "PrintLetters" << "2";
+        QTest::newRow("confirmation") << "PrintSelectedConfRecord" << "1";
+    }
+    void numberOfNoRecordWritesNothing() {
+        QFETCH(QString, report);
+        QFETCH(QString, number);
+        const Run r = cli({"report", report, "--number", number, "--pdf", file("one.pdf")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("vesperon-cli: %1: there is no record number %2; nothing was written").arg(report, number));
+        QVERIFY(!QFile::exists(file(QStringLiteral("one.pdf"))));
+    }
+
     void birthdayListFillsItsTableFirst() {
-        const Run r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "Nov", "--text", file("nov.txt")});
+        // The month in any case, as the list's own export takes it.
+        const Run r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "nov", "--text", file("nov.txt")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(file(QStringLiteral("nov.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
