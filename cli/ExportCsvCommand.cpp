@@ -65,7 +65,7 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     Status st = csv.start(*file);
     bool finished = false;
     while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
-    csv.close();
+    if (st.ok()) st = csv.finish();
     if (view.run) {
         const Status removed = db->removeRun(view.table, view.run);
         if (st.ok()) st = removed;
