@@ -1,8 +1,8 @@
+#include "CliRun.h"
 #include "TestData.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExport.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
 #include <QTemporaryDir>
@@ -104,20 +104,9 @@ void TestExportCsvCli::killedLeavesNoCutFile() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"),
-            {"--data", data.folder(), "export-csv", "ActiveParishioners", "--out", file});
-    QVERIFY(p.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (folder.entryList({"*.part"}, QDir::Files).isEmpty() && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
-    QVERIFY2(p.state() == QProcess::Running, "the export ended before its temporary file was seen");
-    ::kill(pid_t(p.processId()), SIGSTOP);
-    QCOMPARE(folder.entryList({"*.part"}, QDir::Files).size(), 1);   // still mid-export
-    ::kill(pid_t(p.processId()), signal);
-    ::kill(pid_t(p.processId()), SIGCONT);
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitStatus(), QProcess::CrashExit);   // ended by the signal, as without the clean-up
+    const CliRun r = CliRun::killWhileWriting({"--data", data.folder(), "export-csv", "ActiveParishioners", "--out", file}, folder.path(), signal);
+    QVERIFY2(r.code >= 0, qPrintable(r.err));
+    QCOMPARE(r.status, QProcess::CrashExit);   // ended by the signal, as without the clean-up
     QCOMPARE(folder.entryList({"*.part"}, QDir::Files), QStringList());
     QFile f(file);
     if (oldFile) {

@@ -1,6 +1,10 @@
 #pragma once
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +31,39 @@ struct CliRun {
             r.err = QStringLiteral("vesperon-cli did not finish");
             return r;
         }
+        r.code = p.exitCode();
+        r.status = p.exitStatus();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    // Runs it until a temporary ".part" file appears in folder, stops it there, and sends it
+    // signal: the signal always comes while a file is half-written. err says what went wrong
+    // when it could not be caught mid-write (code stays -1).
+    static CliRun killWhileWriting(const QStringList& args, const QString& folder, int signal) {
+        const QDir dir(folder);
+        const auto parts = [&] { return dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(); };
+        QProcess p;
+        p.start(program(), args);
+        CliRun r;
+        if (!p.waitForStarted()) {
+            r.err = p.errorString();
+            return r;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (parts() == 0 && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
+        if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGSTOP);
+        if (p.state() != QProcess::Running || parts() != 1) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+            r.err = QStringLiteral("the run ended before its temporary file was seen");
+            return r;
+        }
+        ::kill(pid_t(p.processId()), signal);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        p.waitForFinished(60000);
         r.code = p.exitCode();
         r.status = p.exitStatus();
         r.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,9 +1,11 @@
 // vesperon-cli report: reports printed to files without windows.
 #include "core/Query.h"
+#include "CliRun.h"
 #include "TestData.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestReportCli : public QObject {
     Q_OBJECT
@@ -112,6 +114,72 @@ private slots:
         const QString expected = QDir::toNativeSeparators(file(QStringLiteral("Letters/14030701.Pdf")));
         QCOMPARE(r.out.trimmed(), expected);
         QVERIFY(QFile::exists(expected));
+    }
+
+    // Killed mid-report: no temporary left, the older printout as it was.
+    void killedLeavesNoPartFile_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("text") << "--text";
+        QTest::newRow("PDF") << "--pdf";
+    }
+    void killedLeavesNoPartFile() {
+        QFETCH(QString, option);
+        QVERIFY(m_data->db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                                 "INSERT INTO PARISHN (Number, Surname, TelNumber) SELECT i, 'Surname' || i, '021 555 ' || i FROM n")).ok());
+        Database::closeCurrent();
+        QDir out(m_data->folder());
+        QVERIFY(out.mkdir(QStringLiteral("out")) && out.cd(QStringLiteral("out")));
+        const QString printout = out.filePath(QStringLiteral("numbers"));
+        {
+            QFile f(printout);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older printout\n");
+        }
+        const CliRun r = CliRun::killWhileWriting({"--data", m_data->folder(), "report", "PrnTelNumbers", option, printout}, out.path(), SIGTERM);
+        QVERIFY2(r.code >= 0, qPrintable(r.err));
+        QCOMPARE(r.status, QProcess::CrashExit);
+        QCOMPARE(out.entryList(QDir::Files), QStringList{QStringLiteral("numbers")});
+        QFile f(printout);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older printout\n"));
+    }
+
+    // What stands at the output's name: a link is written through, a private file stays private,
+    // a FIFO or a folder is refused and left as it was.
+    void outputOverWhatIsThere_data() {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<int>("code");
+        QTest::newRow("private file") << "file0600" << 0;
+        QTest::newRow("link to a private file") << "link" << 0;
+        QTest::newRow("FIFO") << "fifo" << 1;
+        QTest::newRow("folder") << "folder" << 1;
+    }
+    void outputOverWhatIsThere() {
+        QFETCH(QString, there);
+        QFETCH(int, code);
+        const QString target = file(QStringLiteral("numbers.txt")), real = file(QStringLiteral("real.txt"));
+        if (there == "file0600" || there == "link") {
+            QFile f(there == "link" ? real : target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            if (there == "link") QVERIFY(QFile::link(real, target));
+        }
+        if (there == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        if (there == "folder") QVERIFY(QDir(m_data->folder()).mkdir(QStringLiteral("numbers.txt")));
+        const Run r = cli({"report", "PrnTelNumbers", "--text", target});
+        QCOMPARE(r.code, code);
+        if (code != 0) {
+            QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+            QVERIFY2(r.err.startsWith(QStringLiteral("vesperon-cli: Cannot write %1: it is ").arg(target)), qPrintable(r.err));
+            QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile());
+            return;
+        }
+        const QString written = there == "link" ? real : target;
+        QVERIFY(QFileInfo(target).isSymLink() == (there == "link"));
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Zulu"));
+        QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     }
 
     void parishionerSheetToPdf() {
