@@ -23,6 +23,13 @@ private slots:
     void runtimeFolderIsPrivateAndFresh();
 
 private:
+    static int cli(const QStringList& args, QString* out, QString* err,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        const CliRun r = CliRun::run(args, {}, {}, env);
+        *out = r.out;
+        *err = r.err;
+        return r.code;
+    }
     static QString file(const TestData& d) { return d.folder() + QLatin1Char('/') + Database::fileName(); }
     static QString sql(const QString& file, const QString& statement) {
         sqlite3* db = nullptr;
@@ -43,14 +50,14 @@ void TestStorageCli::checkNamesWhatIsMissingAndInitMakesItAgain() {
     QVERIFY(data.db().exec(QStringLiteral("DROP INDEX \"PAR:KEY_TOWN\"")).ok());
     Database::closeCurrent();
     QString out, err;
-    QCOMPARE(runCli({"--data", data.folder(), "check"}, &out, &err), 1);
+    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err), 1);
     QVERIFY2(err.contains(QStringLiteral("index PAR:KEY_TOWN")) && err.contains(QStringLiteral("table WARDS")), qPrintable(err));
     QVERIFY(!out.contains(QStringLiteral("sound")));
-    QCOMPARE(runCli({"--data", data.folder(), "init"}, &out, &err), 0);
+    QCOMPARE(cli({"--data", data.folder(), "init"}, &out, &err), 0);
     QVERIFY2(out.contains(QStringLiteral("table WARDS")), qPrintable(out));
-    QCOMPARE(runCli({"--data", data.folder(), "check"}, &out, &err), 0);
+    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err), 0);
     QVERIFY2(out.contains(QStringLiteral("sound")), qPrintable(out + err));
-    QCOMPARE(runCli({"--data", data.folder(), "init"}, &out, &err), 0);
+    QCOMPARE(cli({"--data", data.folder(), "init"}, &out, &err), 0);
     QVERIFY(out.contains(QStringLiteral("already up to date")));
 }
 
@@ -73,7 +80,7 @@ void TestStorageCli::readingCommandsLeaveARollbackJournalAlone() {
     QTemporaryDir outDir;
     for (QString& a : args) a.replace(QLatin1Char('@'), outDir.path());
     QString out, err;
-    QCOMPARE(runCli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
+    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
     QCOMPARE(sql(file(data), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
 }
 
@@ -91,7 +98,7 @@ void TestStorageCli::emptyFileIsRefusedAndLeftEmpty() {
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
     QString out, err;
-    QCOMPARE(runCli(QStringList{"--data", dir.path()} + args, &out, &err), 1);
+    QCOMPARE(cli(QStringList{"--data", dir.path()} + args, &out, &err), 1);
     QVERIFY2(err.contains(QStringLiteral("not a Vesperon database")), qPrintable(err));
     QCOMPARE(QFileInfo(empty.fileName()).size(), qint64(0));
 }
@@ -120,7 +127,7 @@ void TestStorageCli::abandonedRunsAreRemovedOnStartAndByCheck() {
     QTemporaryDir outDir;
     for (QString& a : args) a.replace(QLatin1Char('@'), outDir.path());
     QString out, err;
-    QCOMPARE(runCli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
+    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
     QVERIFY2(out.contains(says), qPrintable(out + err));
     QCOMPARE(sql(file(data), QStringLiteral("SELECT count(*) FROM BIRTDAYS")), QStringLiteral("0"));
     QCOMPARE(sql(file(data), QStringLiteral("SELECT count(*) FROM _RUNS")), QStringLiteral("0"));
@@ -138,7 +145,7 @@ void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     QString out, err;
-    QCOMPARE(runCli({"--data", data.folder(), "check"}, &out, &err, env), 0);
+    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err, env), 0);
     QVERIFY2(err.isEmpty(), qPrintable(err));
     struct stat info {};
     QVERIFY(::stat(QFile::encodeName(planted).constData(), &info) == 0);
