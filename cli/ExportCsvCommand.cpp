@@ -40,8 +40,9 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     }
     // An option the browse does not use is refused, not ignored.
     const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1]);
+    static const QStringList everyBrowse = {QStringLiteral("--out"), QStringLiteral("--tab"), QStringLiteral("--data"), QStringLiteral("--today")};
     for (const QString& given : a.given()) {
-        if (given == QLatin1String("--month") && !(prep && prep->options.contains(QStringLiteral("month")))) {
+        if (!everyBrowse.contains(given) && !(prep && prep->options.contains(given.mid(2)))) {
             err << "vesperon-cli: " << def->procedure << " takes no " << given << "\n";
             return 2;
         }
