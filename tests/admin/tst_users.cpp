@@ -83,7 +83,7 @@ Record TestUsers::addUser(const QString& name, const QString& password, bool rig
     u.set(USE::USERNAME, name);
     u.set(USE::USERPASSWD, Credentials::hashFor(password));
     UserRights::setAll(u, rights);
-    m_data->db().insert(u);
+    if (!m_data->db().insert(u).ok()) qFatal("user %s cannot be added", qPrintable(name));
     return u;
 }
 

@@ -69,7 +69,7 @@ void TestBrowseList::fill(Database& db, int n) {
 
 std::vector<qint64> TestBrowseList::expected(Database& db, const BrowseView& v) {
     std::vector<qint64> out;
-    v.query(db).forEach([&](const Record& r) { out.push_back(r.rowId()); return true; });
+    if (!v.query(db).forEach([&](const Record& r) { out.push_back(r.rowId()); return true; }).ok()) qFatal("the view cannot be read");
     return out;
 }
 
