@@ -155,6 +155,7 @@ private:
     };
     QLineEdit* detailEdit(const QString& prompt, int width);
     void open();
+    void updateCountLine();
     void onCurrentChanged();
     void onTyped(const QString& text, int key);
     void onActivated();
@@ -191,6 +192,7 @@ private:
     bool m_sortDescending = false;
     QString m_locator;
     bool m_opened = false;
+    quint64 m_countAsked = 0;
     bool m_selectMode = false;
     std::optional<Record> m_selected;
     Response m_response = Response::None;
