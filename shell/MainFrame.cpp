@@ -17,11 +17,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
-#include <cmath>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 const QString kHelpDocument = QStringLiteral("Vesperon.Pdf");
