@@ -76,7 +76,7 @@ public:
     // A memo of the highlighted record, shown read-only beside the list.
     QPlainTextEdit* addMemoDetail(const QString& prompt, const MemoField& field);
     void setDetailColumns(int pairsPerRow);
-    QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted once, when opened
+    QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted on opening and after each change
     QLabel* addNote(const QStringList& lines);
     QPushButton* addButton(const QString& caption, const QStringList& tip, std::function<void()> action,
                            std::function<bool()> enabled = {});
