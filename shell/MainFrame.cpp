@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 const QString kHelpDocument = QStringLiteral("Vesperon.Pdf");
@@ -162,7 +163,7 @@ void MainFrame::runFrameCommand(const QString& command) {
     } else if (command == QLatin1String("Cut")) clipboard("cut", QKeySequence::Cut);
     else if (command == QLatin1String("Copy")) clipboard("copy", QKeySequence::Copy);
     else if (command == QLatin1String("Paste")) clipboard("paste", QKeySequence::Paste);
-    else if (command == QLatin1String("Tile")) m_area->tileSubWindows();
+    else if (command == QLatin1String("Tile")) tile();
     else if (command == QLatin1String("Cascade")) m_area->cascadeSubWindows();
     else if (command == QLatin1String("ArrangeIcons")) arrangeIcons();
     else if (command == QLatin1String("About")) about();
@@ -185,6 +186,34 @@ void MainFrame::clipboard(const char* method, QKeySequence::StandardKey key) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, c.key(), c.keyboardModifiers());
     QApplication::sendEvent(w, &release);
+}
+
+// Side by side in a grid over the area. A window that needs more than its cell (its fields
+// and buttons have a minimum) grows over its neighbour rather than past the frame's edge.
+void MainFrame::tile() {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized()) windows << sub;
+    if (windows.isEmpty()) return;
+    const QRect room = m_area->viewport()->rect();
+    const int n = int(windows.size());
+    const int columns = int(std::ceil(std::sqrt(double(n))));
+    const int rows = (n + columns - 1) / columns;
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized()) sub->showNormal();
+        const int row = i / columns, column = i % columns;
+        // The last row's windows share its whole width.
+        const int inRow = row == rows - 1 ? n - row * columns : columns;
+        const int w = room.width() / inRow, h = room.height() / rows;
+        QRect cell(room.left() + column * w, room.top() + row * h, column == inRow - 1 ? room.width() - column * w : w,
+                   row == rows - 1 ? room.height() - row * h : h);
+        const QSize size = cell.size().expandedTo(sub->minimumSizeHint().expandedTo(sub->minimumSize())).boundedTo(room.size());
+        QRect r(cell.topLeft(), size);
+        r.moveLeft(std::min(r.left(), room.right() - r.width() + 1));
+        r.moveTop(std::min(r.top(), room.bottom() - r.height() + 1));
+        sub->setGeometry(r);
+    }
 }
 
 void MainFrame::arrangeIcons() {

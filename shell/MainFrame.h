@@ -39,6 +39,7 @@ private:
     QAction* addCommand(QWidget* container, const MenuItem& item);
     void adopt(QWidget* window);
     void arrangeIcons();
+    void tile();
     void clipboard(const char* method, QKeySequence::StandardKey key);
     void about();
 

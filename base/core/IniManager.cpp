@@ -95,7 +95,12 @@ QWidget* placed(QWidget* w) {
 void IniManager::restoreWindow(const QString& procedure, QWidget* w) const {
     const QString x = fetch(procedure, QStringLiteral("XPos")), y = fetch(procedure, QStringLiteral("YPos"));
     const QString wd = fetch(procedure, QStringLiteral("Width")), ht = fetch(procedure, QStringLiteral("Height"));
-    if (!wd.isEmpty() && !ht.isEmpty() && wd.toInt() > 0 && ht.toInt() > 0) w->resize(wd.toInt(), ht.toInt());
+    if (!wd.isEmpty() && !ht.isEmpty() && wd.toInt() > 0 && ht.toInt() > 0) {
+        // A size kept from a window squeezed by hand (or by a fault) never comes back smaller
+        // than the window's layout needs: its fields and buttons stay usable.
+        const QSize usable = w->minimumSizeHint().expandedTo(w->minimumSize());
+        w->resize(QSize(wd.toInt(), ht.toInt()).expandedTo(usable));
+    }
     if (!x.isEmpty() && !y.isEmpty()) placed(w)->move(x.toInt(), y.toInt());
 }
 

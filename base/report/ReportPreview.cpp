@@ -9,6 +9,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -41,6 +44,8 @@ ReportPreview::ReportPreview(DocumentInfo info, std::vector<Page> pages, Target 
     auto button = [&](const QString& text, const QString& tip) {
         auto* b = new QPushButton(text, this);
         b->setToolTip(tip);
+        // The arrows and zoom signs need no full-width button: the bar then fits a small frame.
+        if (text.size() <= 2) b->setFixedWidth(b->fontMetrics().horizontalAdvance(text) + 4 * b->fontMetrics().averageCharWidth());
         bar->addWidget(b);
         return b;
     };
@@ -55,6 +60,9 @@ ReportPreview::ReportPreview(DocumentInfo info, std::vector<Page> pages, Target 
     QPushButton* zoomOut = button(QStringLiteral("-"), QStringLiteral("Zoom out"));
     QPushButton* fit = button(QStringLiteral("&Fit Width"), QStringLiteral("Fit the page width"));
     m_pageLabel = new QLabel(this);
+    // Room for the longest "Page n of n" this report can show, so the line is never cut.
+    const QString widest = QStringLiteral("Page %1 of %1").arg(QString(QString::number(m_pages.size()).size(), QLatin1Char('8')));
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(widest) + m_pageLabel->fontMetrics().averageCharWidth());
     bar->addWidget(m_pageLabel);
     bar->addStretch();
     QPushButton* close = button(QStringLiteral("&Close"), QStringLiteral("Close without printing"));
@@ -80,6 +88,35 @@ ReportPreview::ReportPreview(DocumentInfo info, std::vector<Page> pages, Target 
 }
 
 ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_sized) return;
+    m_sized = true;
+    fitIntoRoom();
+    m_view->fitToWidth();
+}
+
+// A page has to be readable: a preview kept smaller than half its room (or never sized) opens
+// over most of the frame's area (the screen's, outside a frame), and never beyond it.
+void ReportPreview::fitIntoRoom() {
+    QWidget* frame = this;
+    QRect room;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
+        frame = sub;
+        room = sub->mdiArea()->viewport()->rect();
+    } else if (QScreen* s = screen()) {
+        room = s->availableGeometry();
+    }
+    if (room.isEmpty()) return;
+    const QSize most = room.size() * 0.9;
+    QSize size = frame->size();
+    if (size.width() < room.width() / 2 || size.height() < room.height() / 2) size = most;
+    size = size.boundedTo(room.size());
+    QRect r(frame->pos(), size);
+    if (!room.contains(r)) r.moveCenter(room.center());
+    frame->setGeometry(r);
+}
 
 void ReportPreview::updatePageLabel() {
     m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(m_view->currentPage()).arg(m_view->pageCount()));

@@ -19,6 +19,8 @@ public:
     ReportPreview(DocumentInfo info, std::vector<Page> pages, Target target, const QString& file, QWidget* parent = nullptr);
     ~ReportPreview() override;
     int pageCount() const { return int(m_pages.size()); }
+    QPrintPreviewWidget* view() const { return m_view; }
+    QLabel* pageLabel() const { return m_pageLabel; }
     bool printed() const { return m_printed; }
 
 public slots:
@@ -29,8 +31,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void fitIntoRoom();
     void updatePageLabel();
     DocumentInfo m_info;
     std::vector<Page> m_pages;
@@ -40,6 +44,7 @@ private:
     QPrintPreviewWidget* m_view;
     QLabel* m_pageLabel;
     bool m_printed = false;
+    bool m_sized = false;
 };
 
 }  // namespace Report

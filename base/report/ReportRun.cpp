@@ -51,6 +51,14 @@ void ReportRun::start() {
         writeStraight(*db);
         return end();
     }
+    m_pages = std::make_unique<PageCollector>();
+    m_process = std::make_unique<ReportProcess>(m_definition, *m_pages);
+    if (!(st = m_process->open(*db)).ok()) {
+        errors.report(st);
+        return end();
+    }
+    // Nothing to print is said before the user picks a target and names a file for it.
+    if (m_process->printsNothing()) return nothingToPrint();
     if (m_definition.askTarget) {
         OutputTargetDialog choice(declaredName(m_definition.table) + QStringLiteral(" Report"), m_window);
         if (choice.exec() != QDialog::Accepted) return end();
@@ -63,12 +71,6 @@ void ReportRun::start() {
                                                   pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Text Files (*.txt)"));
             if (m_file.isEmpty()) return end();
         }
-    }
-    m_pages = std::make_unique<PageCollector>();
-    m_process = std::make_unique<ReportProcess>(m_definition, *m_pages);
-    if (!(st = m_process->open(*db)).ok()) {
-        errors.report(st);
-        return end();
     }
     m_timer.start();
 }
@@ -100,16 +102,19 @@ void ReportRun::tick() {
         BASE::context().errors().report(st);
         return end();
     }
-    if (m_pages->pages().empty()) {
-        Messages::info(m_definition.name, QStringLiteral("There is nothing to print."));
-        return end();
-    }
+    if (m_pages->pages().empty()) return nothingToPrint();
     std::vector<Page> pages = m_pages->pages();
     m_preview = new ReportPreview(m_pages->info(), std::move(pages), m_target, m_file);
     m_pages.reset();
     m_process.reset();
     connect(m_preview, &ReportPreview::done, this, &ReportRun::end);
     Procedures::show(m_preview);
+}
+
+void ReportRun::nothingToPrint() {
+    closeProgress();
+    Messages::info(m_definition.name, QStringLiteral("There is nothing to print."));
+    end();
 }
 
 void ReportRun::cancel() {

@@ -32,6 +32,7 @@ signals:
 private:
     void tick();
     void cancel();
+    void nothingToPrint();
     void end();
     void closeProgress();
     bool writeStraight(Database& db);

@@ -2,12 +2,14 @@
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "ui/FieldDisplay.h"
+#include "core/Picture.h"
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QWheelEvent>
 #include <QtConcurrent>
@@ -53,6 +55,7 @@ public:
     std::function<RowColours(const Record&)> colours;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    const std::vector<BrowseColumn>& columns() const { return m_columns; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_columns.size()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount()) return m_columns[size_t(section)].header;
@@ -127,6 +130,29 @@ BrowseList::BrowseList(std::vector<BrowseColumn> columns, QWidget* parent)
         jumpTo(m_bar->sliderPosition());
     });
     setFocusProxy(m_table);
+    sizeColumns();
+}
+
+// Each column as wide as its picture shows a value (a 13-digit number whole), or its header if
+// that is wider; the last one takes what is left of the list's width.
+void BrowseList::sizeColumns() {
+    const QFontMetrics fm = m_table->fontMetrics();
+    const QFontMetrics header = m_table->horizontalHeader()->fontMetrics();
+    const int margin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + fm.averageCharWidth();
+    const int indicator = m_table->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_table) +
+                          2 * m_table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_table);
+    for (int c = 0; c < int(m_model->columns().size()); ++c) {
+        const BrowseColumn& col = m_model->columns()[size_t(c)];
+        const FieldDef& f = col.field.def();
+        int chars = Picture(col.picture.isEmpty() ? FieldDisplay::defaultPicture(f) : col.picture).width();
+        if (f.type == FieldType::Memo || chars <= 0) chars = 30;
+        if (!col.mask.isEmpty()) chars = int(col.mask.size());
+        // Digits all have one width; text is measured by the font's average letter.
+        const int text = f.type == FieldType::Text || f.type == FieldType::Memo ? fm.averageCharWidth() * std::min(chars, 40)
+                                                                                  : fm.horizontalAdvance(QString(chars, QLatin1Char('0')));
+        const int head = header.horizontalAdvance(col.header) + indicator;
+        m_table->setColumnWidth(c, std::max(text + margin, head + margin));
+    }
 }
 
 BrowseList::~BrowseList() { ++m_generation; }
@@ -147,6 +173,20 @@ void BrowseList::setSortIndicator(int column, bool descending) {
     QHeaderView* h = m_table->horizontalHeader();
     h->setSortIndicatorShown(column >= 0);
     h->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// Room for all the columns and a good page of rows: a window that opens at its size hint
+// shows its list whole; the layout gives the list whatever room the window has beyond that.
+QSize BrowseList::sizeHint() const {
+    int width = m_bar->sizeHint().width() + 2 * m_table->frameWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) width += m_table->columnWidth(c);
+    const int rows = m_table->verticalHeader()->defaultSectionSize() * kRowsHinted;
+    return {width, m_table->horizontalHeader()->sizeHint().height() + rows + 2 * m_table->frameWidth()};
+}
+
+QSize BrowseList::minimumSizeHint() const {
+    const int rows = m_table->verticalHeader()->defaultSectionSize() * 3;
+    return {m_bar->sizeHint().width() + 120, m_table->horizontalHeader()->sizeHint().height() + rows + 2 * m_table->frameWidth()};
 }
 
 int BrowseList::capacity() const {

@@ -49,6 +49,9 @@ public:
     int capacity() const;
     QTableView* table() const { return m_table; }
     QScrollBar* scrollBar() const { return m_bar; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    static constexpr int kRowsHinted = 20;
 
     // Counts a view's records and hands the number to done: at once for a table of modest size,
     // otherwise on a worker with its own connection (done then runs later, if context lives).
@@ -72,6 +75,7 @@ private:
     std::vector<Record> fetchBackward(const Record* before, int n);
     void present(std::vector<Record> rows, int current, qint64 top);
     void fill();
+    void sizeColumns();
     void recount();
     void estimateTop();
     void setCount(qint64 n);

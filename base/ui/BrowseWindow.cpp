@@ -5,6 +5,7 @@
 #include "ui/FieldDisplay.h"
 #include "core/Messages.h"
 #include "ui/WindowKeeper.h"
+#include "ui/Caption.h"
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -45,7 +46,7 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
       m_list(new BrowseList(definition.columns, this)), m_locatorLine(new QLabel(this)), m_notes(new QVBoxLayout),
       m_details(new QGridLayout), m_buttons(new QGridLayout) {
     setWindowTitle(m_def.title);
-    resize(900, 620);
+    m_keeper->setFitContents(true);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_tabs);
     auto* entryRow = new QHBoxLayout;
@@ -73,7 +74,7 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     m_locatorLine->hide();
 
     for (const BrowseTab& t : m_def.tabs) {
-        const int i = m_tabs->addTab(t.caption);
+        const int i = m_tabs->addTab(Caption::withLiteralAmpersands(t.caption));
         m_tabs->setTabToolTip(i, tipText(t.tip));
     }
     m_tabs->setVisible(!m_def.tabs.empty());
@@ -83,7 +84,10 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     m_list->table()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int i) {
-        if (i >= 0) selectTab(i);
+        if (i < 0) return;
+        selectTab(i);
+        // The tab bar takes no focus: typing after the click goes to the list's locator.
+        m_list->setFocus(Qt::MouseFocusReason);
     });
     connect(m_list, &BrowseList::currentChanged, this, &BrowseWindow::onCurrentChanged);
     connect(m_list, &BrowseList::typed, this, &BrowseWindow::onTyped);
@@ -119,7 +123,7 @@ void BrowseWindow::setUpdateForm(FormRunner form) { m_form = std::move(form); }
 QLineEdit* BrowseWindow::detailEdit(const QString& prompt, int width) {
     const int n = int(m_detailFields.size());
     const int row = n / m_detailColumns, col = (n % m_detailColumns) * 2;
-    auto* label = new QLabel(prompt, this);
+    auto* label = new QLabel(Caption::withLiteralAmpersands(prompt), this);
     auto* edit = new QLineEdit(this);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);   // shown, not entered
@@ -148,7 +152,7 @@ QPlainTextEdit* BrowseWindow::addMemoDetail(const QString& prompt, const MemoFie
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);   // shown, not entered
     if (!prompt.isEmpty()) {
-        auto* label = new QLabel(prompt, this);
+        auto* label = new QLabel(Caption::withLiteralAmpersands(prompt), this);
         label->setBuddy(edit);
         m_side->addWidget(label);
     }
@@ -179,7 +183,7 @@ QLabel* BrowseWindow::addNote(const QStringList& lines) {
 
 QPushButton* BrowseWindow::addButton(const QString& caption, const QStringList& tip, std::function<void()> action,
                                      std::function<bool()> enabled) {
-    auto* b = new QPushButton(caption, this);
+    auto* b = new QPushButton(Caption::withLiteralAmpersands(caption), this);
     b->setToolTip(tipText(tip));
     b->setAutoDefault(false);
     const int n = int(m_buttonList.size());
@@ -250,7 +254,8 @@ BrowseView BrowseWindow::currentView() const { return m_list->view(); }
 
 QPushButton* BrowseWindow::button(const QString& caption) const {
     for (const Button& b : m_buttonList)
-        if (b.button->text() == caption || BrowseDefinition::plainCaption(b.button->text()) == caption) return b.button;
+        if (b.button->text() == Caption::withLiteralAmpersands(caption) || BrowseDefinition::plainCaption(b.button->text()) == caption)
+            return b.button;
     return nullptr;
 }
 
@@ -265,18 +270,25 @@ void BrowseWindow::open() {
     if (m_opened) return;
     m_opened = true;
     selectTab(0);
-    if (m_countLine) {
-        BrowseView v;
-        v.table = m_def.table;
-        v.run = m_run;
-        v.filter = m_countFilter;
-        QPointer<QLabel> line = m_countLine;
-        const QString suffix = m_countSuffix;
-        BrowseList::countView(m_countLine, v, [line, suffix](qint64 n) {
-            if (line && n >= 0) line->setText(QString::number(n) + suffix);
-        });
-    }
+    updateCountLine();
     refreshEnabled();
+}
+
+// Counted when the window opens and again after every change the window makes, so the line
+// follows inserts, deletes and flags that move a record in or out of its filter.
+void BrowseWindow::updateCountLine() {
+    if (!m_countLine || !m_opened) return;
+    BrowseView v;
+    v.table = m_def.table;
+    v.run = m_run;
+    v.filter = m_countFilter;
+    QPointer<QLabel> line = m_countLine;
+    const QString suffix = m_countSuffix;
+    const quint64 asked = ++m_countAsked;
+    BrowseList::countView(m_countLine, v, [this, line, suffix, asked](qint64 n) {
+        // A count from the background may arrive after a newer one was asked for.
+        if (line && n >= 0 && asked == m_countAsked) line->setText(QString::number(n) + suffix);
+    });
 }
 
 void BrowseWindow::selectTab(int index) {
@@ -299,7 +311,7 @@ void BrowseWindow::selectTab(int index) {
     m_locatorEntry->clear();
     m_locatorEntry->setVisible(entry);
     m_locatorPrompt->setVisible(entry && !tab.locatorPrompt.isEmpty());
-    m_locatorPrompt->setText(tab.locatorPrompt);
+    m_locatorPrompt->setText(Caption::withLiteralAmpersands(tab.locatorPrompt));
     if (entry) {
         if (const std::optional<FieldRef> f = locatorField()) {
             const FieldDef& fd = f->def();
@@ -331,6 +343,7 @@ void BrowseWindow::sortByColumn(int column) {
 
 void BrowseWindow::refresh() {
     m_list->refresh();
+    updateCountLine();
     refreshEnabled();
 }
 
@@ -468,7 +481,10 @@ void BrowseWindow::insertRecord() {
     if (!m_form) return;
     Record r(m_def.table);
     primeRecord(r);
-    if (m_form(Request::Insert, r, this) == Response::Completed) m_list->refreshAt(r);
+    if (m_form(Request::Insert, r, this) == Response::Completed) {
+        m_list->refreshAt(r);
+        updateCountLine();
+    }
     refreshEnabled();
 }
 
@@ -491,7 +507,10 @@ void BrowseWindow::changeRecord() {
     if (!m_form) return;
     std::optional<Record> r = freshCurrent();
     if (!r) return;
-    if (m_form(Request::Change, *r, this) == Response::Completed) m_list->refreshAt(*r);
+    if (m_form(Request::Change, *r, this) == Response::Completed) {
+        m_list->refreshAt(*r);
+        updateCountLine();
+    }
     refreshEnabled();
 }
 
@@ -499,7 +518,10 @@ void BrowseWindow::deleteRecord() {
     if (!m_form) return;
     std::optional<Record> r = freshCurrent();
     if (!r) return;
-    if (m_form(Request::Delete, *r, this) == Response::Completed) m_list->refresh();
+    if (m_form(Request::Delete, *r, this) == Response::Completed) {
+        m_list->refresh();
+        updateCountLine();
+    }
     refreshEnabled();
 }
 
@@ -528,6 +550,7 @@ void BrowseWindow::toggleFlag(const TextField& flag, const QString& mark) {
     }
     m_list->replaceCurrent(*r);
     m_list->refresh();
+    updateCountLine();
 }
 
 void BrowseWindow::setSelectMode(bool on) {

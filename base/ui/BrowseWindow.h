@@ -76,7 +76,7 @@ public:
     // A memo of the highlighted record, shown read-only beside the list.
     QPlainTextEdit* addMemoDetail(const QString& prompt, const MemoField& field);
     void setDetailColumns(int pairsPerRow);
-    QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted once, when opened
+    QLabel* setCountLine(const Cond& filter, const QString& suffix);   // counted on opening and after each change
     QLabel* addNote(const QStringList& lines);
     QPushButton* addButton(const QString& caption, const QStringList& tip, std::function<void()> action,
                            std::function<bool()> enabled = {});
@@ -155,6 +155,7 @@ private:
     };
     QLineEdit* detailEdit(const QString& prompt, int width);
     void open();
+    void updateCountLine();
     void onCurrentChanged();
     void onTyped(const QString& text, int key);
     void onActivated();
@@ -191,6 +192,7 @@ private:
     bool m_sortDescending = false;
     QString m_locator;
     bool m_opened = false;
+    quint64 m_countAsked = 0;
     bool m_selectMode = false;
     std::optional<Record> m_selected;
     Response m_response = Response::None;

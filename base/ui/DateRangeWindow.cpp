@@ -55,6 +55,11 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()>
         pick->setToolTip(QStringLiteral("Select a Date"));
         pick->setFocusPolicy(Qt::NoFocus);
         connect(pick, &QToolButton::clicked, this, [this, edit] { pickDate(edit); });
+        // A typed date is shown as forms show one (20261201 becomes 2026/12/01); text that is
+        // no date is left for the check on Accept to name.
+        connect(edit, &QLineEdit::editingFinished, this, [edit] {
+            if (const std::optional<Date> d = datePicture().parseDate(edit->text()); d && !d->isNull()) edit->setText(datePicture().formatDate(*d));
+        });
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(pick, row, 2);

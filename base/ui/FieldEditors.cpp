@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include "ui/Caption.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -246,11 +247,11 @@ void ChoiceEditor::setReadOnly(bool on) {
 // ---- option group ----
 
 OptionEditor::OptionEditor(const TextField& field, const QString& prompt, const QStringList& values, QWidget* parentWidget)
-    : FieldEditor(field, prompt, parentWidget), m_box(new QGroupBox(prompt, parentWidget)), m_buttons(new QButtonGroup(this)), m_values(values) {
+    : FieldEditor(field, prompt, parentWidget), m_box(new QGroupBox(Caption::withLiteralAmpersands(prompt), parentWidget)), m_buttons(new QButtonGroup(this)), m_values(values) {
     auto* lay = new QGridLayout(m_box);
     const int perRow = values.size() > 4 ? 4 : int(values.size());
     for (int i = 0; i < values.size(); ++i) {
-        auto* b = new QRadioButton(values[i], m_box);
+        auto* b = new QRadioButton(Caption::withLiteralAmpersands(values[i]), m_box);
         m_buttons->addButton(b, i);
         lay->addWidget(b, i / std::max(1, perRow), i % std::max(1, perRow));
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMutex>
+#include "ui/Caption.h"
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -86,7 +87,7 @@ QHBoxLayout* UpdateForm::newRow(const QString& prompt, QWidget* buddy, bool span
     if (span) {
         m_grid->addLayout(h, row, m_column * 2, 1, 2);
     } else {
-        auto* label = new QLabel(prompt, this);
+        auto* label = new QLabel(buddy ? Caption::withLiteralAmpersands(prompt) : prompt, this);
         if (buddy) label->setBuddy(buddy);
         m_grid->addWidget(label, row, m_column * 2);
         m_grid->addLayout(h, row, m_column * 2 + 1);

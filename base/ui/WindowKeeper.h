@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/UiExport.h"
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -13,6 +14,9 @@ class UI_EXPORT WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* window, const QString& procedure);
     const QString& procedure() const { return m_procedure; }
+    // The first time it opens (no size kept yet), the window takes the size its contents ask
+    // for, within the frame or the screen.
+    void setFitContents(bool on) { m_fitContents = on; }
     static QString procedureOf(const QWidget* w);   // the procedure of the window holding w
 
 protected:
@@ -20,7 +24,11 @@ protected:
 
 private:
     QWidget* frame() const;
+    void place(bool kept);
+    void fitContents();
+    QRect room() const;
     QWidget* m_window;
     QString m_procedure;
     bool m_restored = false;
+    bool m_fitContents = false;
 };

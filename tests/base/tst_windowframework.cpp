@@ -5,20 +5,28 @@
 #include "registers/UpdateParishn.h"
 #include "registers/UpdateWards.h"
 #include "registers/Wards.h"
+#include "registers/WardsLookup.h"
+#include "ui/BrowseDefinition.h"
+#include "ui/Caption.h"
 #include "ui/Colours.h"
 #include "ui/FocusHighlight.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// What every framework window does: the focus highlight and its geometry in the INI file.
+// What every framework window does: the focus highlight, its geometry in the INI file, where it
+// opens, and how its prompts read.
 class TestWindowFramework : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void focusHighlightFollowsTheEntry();
     void geometryIsKeptPerProcedure();
+    void lookUpOpensOverItsCaller();
+    void promptsShowALiteralAmpersand();
 
 private:
     QTemporaryDir m_cwd;
@@ -72,6 +80,57 @@ void TestWindowFramework::geometryIsKeptPerProcedure() {
     Wards again;
     QVERIFY(Gui::showActive(&again));
     QCOMPARE(again.size(), QSize(512, 333));
+}
+
+void TestWindowFramework::lookUpOpensOverItsCaller() {
+    TestData data;
+    // A size kept from an earlier use, but no place: it opens over the window that called it.
+    IniManager& ini = BASE::context().ini();
+    ini.update(QStringLiteral("WardsLookup"), QStringLiteral("Width"), QStringLiteral("320"));
+    ini.update(QStringLiteral("WardsLookup"), QStringLiteral("Height"), QStringLiteral("260"));
+    QWidget caller;
+    caller.setGeometry(260, 160, 480, 400);
+    QVERIFY(Gui::showActive(&caller));
+    QRect shown;
+    Gui::whenShown<WardsLookup>([&](WardsLookup* w) {
+        shown = w->frameGeometry();
+        w->closeWindow();
+    });
+    Record ward(TableId::WARDS);
+    QVERIFY(!WardsLookup::select(&caller, &ward));
+    const QRect room = caller.screen()->availableGeometry();
+    QVERIFY(shown.width() < room.width() && shown.height() < room.height());
+    // Centred on the caller (give or take its frame), moved no further than needed to stay on
+    // the screen.
+    QRect expected(QPoint(), shown.size());
+    expected.moveCenter(caller.frameGeometry().center());
+    expected.moveTopLeft({std::clamp(expected.left(), room.left(), room.right() - expected.width() + 1),
+                          std::clamp(expected.top(), room.top(), room.bottom() - expected.height() + 1)});
+    QVERIFY2((shown.topLeft() - expected.topLeft()).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("at %1,%2, not %3,%4").arg(shown.x()).arg(shown.y()).arg(expected.x()).arg(expected.y())));
+}
+
+void TestWindowFramework::promptsShowALiteralAmpersand() {
+    TestData data;
+    Record person(TableId::PARISHN);
+    UpdateParishn form(Request::Insert, person);
+    QStringList prompts;
+    Gui::runWith(form, [&form] { return form.run(); }, [&] {
+        // What Qt shows of a label that names an entry: "&&" as "&", a single "&" underlines.
+        for (QLabel* l : form.findChildren<QLabel*>())
+            if (l->buddy()) prompts << BrowseDefinition::plainCaption(l->text());
+        form.reject();
+    });
+    QVERIFY2(prompts.contains(QStringLiteral("Birth Day & Month:")), qPrintable(prompts.join(QLatin1Char('|'))));
+    QVERIFY(prompts.contains(QStringLiteral("Wed Anniv Day & Month:")));
+    // The rule the framework applies to every caption and prompt it sets.
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Surname:", "&Surname:"},                       // a mnemonic stays one
+        {"Birth Day & Month:", "Birth Day && Month:"},    // before a blank: the character itself
+        {"Salt && Light", "Salt && Light"},               // already doubled
+        {"Tea &", "Tea &&"},                              // at the end
+    };
+    for (const auto& [text, set] : cases) QCOMPARE(Caption::withLiteralAmpersands(QString::fromLatin1(text)), QString::fromLatin1(set));
 }
 
 QTEST_MAIN(TestWindowFramework)

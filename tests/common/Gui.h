@@ -1,12 +1,13 @@
 #pragma once
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 // Driving windows that run their own (modal) event loop: the action is queued and runs once a
-// visible window of the type asked for is up.
+// visible window of the type asked for is up; the test fails when none comes up in time.
 namespace Gui {
 
 template <class T>
@@ -34,7 +35,8 @@ void whenShown(std::function<void(T*)> action, int timeoutMs = 5000) {
             QApplication::processEvents();
             action(t);
         }
-        else qWarning("Gui::whenShown: the window never appeared");
+        // The checks in action never ran: that is a failure of the test, not a note.
+        else QTest::qFail("Gui::whenShown: the window never appeared", __FILE__, __LINE__);
     });
     timer->start(10);
 }

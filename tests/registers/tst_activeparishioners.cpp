@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTableView>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +35,9 @@ private slots:
     void rightClickMenu();
     void telNumbersListInactiveToo();
     void memoWindowShowsTheHighlightedMemo();
+    void countLineFollowsEveryChange();
+    void tabClickLetsTheLocatorWorkAtOnce();
+    void listShowsWholeValuesAndGrowsWithTheWindow();
 
 private:
     static Record add(Database& db, const QString& surname, const QString& first, const QString& inactive = QString(), const QString& tag = QString());
@@ -126,7 +132,7 @@ void TestActiveParishioners::f8MakesInactive() {
     QCOMPARE(w.current()->rowId() == a.rowId(), staysListed);
     QCOMPARE(w.list()->count(), qint64(staysListed ? 2 : 1));
     if (staysListed) QCOMPARE(t->model()->index(0, 1).data().toString(), QStringLiteral(">"));
-    QCOMPARE(w.countLine()->text(), QStringLiteral("2 Active Parishioners"));   // until opened again
+    QCOMPARE(w.countLine()->text(), QStringLiteral("1 Active Parishioners"));
     ActiveParishioners again;
     QVERIFY(Gui::showActive(&again));
     QCOMPARE(again.countLine()->text(), QStringLiteral("1 Active Parishioners"));
@@ -166,9 +172,13 @@ void TestActiveParishioners::cancellingTagAllKeepsWhatWasDone() {
     QString caption, percent;
     Gui::whenShown<ProcessWindow>([&](ProcessWindow* p) {
         caption = p->windowTitle();
-        QTimer::singleShot(150, p, [p, &percent] {
+        // Cancelled after the first slice that moved the thermometer, however fast the machine.
+        auto cancelled = std::make_shared<bool>(false);
+        QObject::connect(p->thermometer(), &QProgressBar::valueChanged, p, [p, cancelled, &percent](int value) {
+            if (value <= 0 || *cancelled) return;
+            *cancelled = true;
             percent = p->percentText()->text();
-            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+            QMetaObject::invokeMethod(p, [p] { QTest::mouseClick(p->cancelButton(), Qt::LeftButton); }, Qt::QueuedConnection);
         });
     });
     QTest::mouseClick(w.button(QStringLiteral("&Tag All Parishioners")), Qt::LeftButton);
@@ -303,6 +313,79 @@ void TestActiveParishioners::memoWindowShowsTheHighlightedMemo() {
     QCOMPARE(heading, QStringLiteral("Memo for : Adams, Ann, "));
     QCOMPARE(memo, QStringLiteral("Sings in the choir"));
     QVERIFY(!Gui::visible<MemoWindow>());
+}
+
+void TestActiveParishioners::countLineFollowsEveryChange() {
+    TestData data;
+    Database& db = data.db();
+    add(db, "Adams", "Ann");
+    add(db, "Brown", "Bob");
+    add(db, "Cole", "Cid", ">");
+    MessageRecorder messages;   // says Yes to "delete?"
+    ActiveParishioners w;
+    QVERIFY(Gui::showActive(&w));
+    QCOMPARE(w.countLine()->text(), QStringLiteral("2 Active Parishioners"));
+    Gui::whenShown<UpdateParishn>([](UpdateParishn* f) {
+        qobject_cast<QLineEdit*>(f->editor(PAR::Surname)->widget())->setText(QStringLiteral("Dube"));
+        qobject_cast<QLineEdit*>(f->editor(PAR::FirstName)->widget())->setText(QStringLiteral("Dan"));
+        QTest::mouseClick(f->acceptButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.button(QStringLiteral("&Insert")), Qt::LeftButton);
+    QTRY_COMPARE(w.countLine()->text(), QStringLiteral("3 Active Parishioners"));
+    QCOMPARE(w.current()->get(PAR::Surname), QStringLiteral("Dube"));
+    QVERIFY(Gui::showActive(&w));
+    QTest::keyClick(w.list()->table(), Qt::Key_F8);   // made inactive: out of the count
+    QTRY_COMPARE(w.countLine()->text(), QStringLiteral("2 Active Parishioners"));
+    Gui::whenShown<UpdateParishn>([](UpdateParishn* f) { QTest::mouseClick(f->acceptButton(), Qt::LeftButton); });
+    QTest::mouseClick(w.button(QStringLiteral("&Delete")), Qt::LeftButton);
+    QTRY_COMPARE(w.countLine()->text(), QStringLiteral("1 Active Parishioners"));
+    QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(3));
+}
+
+void TestActiveParishioners::tabClickLetsTheLocatorWorkAtOnce() {
+    TestData data;
+    Database& db = data.db();
+    for (const char* surname : {"Adams", "Mokoena", "Zulu"}) add(db, surname, "F");
+    ActiveParishioners w;
+    QVERIFY(Gui::showActive(&w));
+    QPushButton* close = w.button(QStringLiteral("&Close"));
+    close->setFocus();   // the user was elsewhere in the window
+    QTabBar* tabs = w.findChild<QTabBar*>();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(w.currentTab(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.list()->table()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mo"));
+    QCOMPARE(w.current()->get(PAR::Surname), QStringLiteral("Mokoena"));
+}
+
+void TestActiveParishioners::listShowsWholeValuesAndGrowsWithTheWindow() {
+    TestData data;
+    Database& db = data.db();
+    for (int i = 0; i < 60; ++i) {
+        Record r = add(db, QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), "F");
+        r.set(PAR::IDNumber, qint64(6503215009087) + i);
+        QVERIFY(db.update(r).ok());
+    }
+    ActiveParishioners w;
+    QVERIFY(Gui::showActive(&w));
+    QTableView* t = w.list()->table();
+    int id = -1, surname = -1;
+    for (int c = 0; c < t->model()->columnCount(); ++c) {
+        const QString header = t->model()->headerData(c, Qt::Horizontal).toString();
+        if (header == QLatin1String("ID Number")) id = c;
+        if (header == QLatin1String("Surname")) surname = c;
+    }
+    QVERIFY(id >= 0 && surname >= 0);
+    QVERIFY(t->columnWidth(surname) >= 20 * t->fontMetrics().averageCharWidth());   // its picture is @s20
+    const QString shown = t->model()->index(0, id).data().toString();
+    QCOMPARE(shown.size(), 13);
+    // The text fits the cell with the style's margins (which elide it otherwise).
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    QVERIFY2(t->columnWidth(id) >= t->fontMetrics().horizontalAdvance(shown) + margin, qPrintable(QString::number(t->columnWidth(id))));
+    // A bigger window gives the list the room.
+    const int before = w.list()->capacity();
+    w.resize(w.width(), w.height() + 200);
+    QTRY_VERIFY(w.list()->capacity() > before);
 }
 
 QTEST_MAIN(TestActiveParishioners)

@@ -61,25 +61,27 @@ void TestDateRange::initTestCase() {
 void TestDateRange::checks_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("shownStart");   // the start as it reads once the user has left it
     QTest::addColumn<QString>("caption");     // empty: accepted
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<Date>("from");
     QTest::addColumn<Date>("to");
 
-    QTest::newRow("both empty: start first") << "" << "" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
-    QTest::newRow("no start") << "" << "2024/01/31" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
-    QTest::newRow("start not a date") << "2024/02/30" << "2024/03/01" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
-    QTest::newRow("no end") << "2024/01/01" << "" << "End Date Invalid" << "You have to enter an End Date!" << "EndDate" << Date() << Date();
-    QTest::newRow("end before start") << "2024/02/01" << "2024/01/31" << "Date Range Invalid" << "The Start Date cannot be > than the End Date!"
+    QTest::newRow("both empty: start first") << "" << "" << "" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
+    QTest::newRow("no start") << "" << "2024/01/31" << "" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
+    QTest::newRow("start not a date") << "2024/02/30" << "2024/03/01" << "2024/02/30" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << Date() << Date();
+    QTest::newRow("no end") << "2024/01/01" << "" << "2024/01/01" << "End Date Invalid" << "You have to enter an End Date!" << "EndDate" << Date() << Date();
+    QTest::newRow("end before start") << "2024/02/01" << "2024/01/31" << "2024/02/01" << "Date Range Invalid" << "The Start Date cannot be > than the End Date!"
                                       << "StartDate" << Date() << Date();
-    QTest::newRow("same day accepted") << "2024/02/29" << "2024/02/29" << "" << "" << "" << Date::fromYmd(2024, 2, 29) << Date::fromYmd(2024, 2, 29);
-    QTest::newRow("a year, typed without slashes") << "20240101" << "20241231" << "" << "" << "" << Date::fromYmd(2024, 1, 1) << Date::fromYmd(2024, 12, 31);
+    QTest::newRow("same day accepted") << "2024/02/29" << "2024/02/29" << "2024/02/29" << "" << "" << "" << Date::fromYmd(2024, 2, 29) << Date::fromYmd(2024, 2, 29);
+    QTest::newRow("a year, typed without slashes") << "20240101" << "20241231" << "2024/01/01" << "" << "" << "" << Date::fromYmd(2024, 1, 1) << Date::fromYmd(2024, 12, 31);
 }
 
 void TestDateRange::checks() {
     QFETCH(QString, start);
     QFETCH(QString, end);
+    QFETCH(QString, shownStart);
     QFETCH(QString, caption);
     QFETCH(QString, text);
     QFETCH(QString, focused);
@@ -91,6 +93,7 @@ void TestDateRange::checks() {
     std::unique_ptr<DateRangeWindow> w(openWindow());
     QTest::keyClicks(w->startEdit(), start);
     QTest::keyClick(w->startEdit(), Qt::Key_Tab);
+    QCOMPARE(w->startEdit()->text(), shownStart);
     QTest::keyClicks(w->endEdit(), end);
     QTest::keyClick(w->endEdit(), Qt::Key_Return);
 

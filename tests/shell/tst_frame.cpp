@@ -10,6 +10,12 @@
 #include "core/platform/DocumentOpener.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusZones.h"
+#include "registers/ActiveParishioners.h"
+#include "registers/PostalCodesNew.h"
+#include "registers/Wards.h"
+#include "report/ReportModel.h"
+#include "report/ReportPreview.h"
+#include "report/ReportProcess.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +52,7 @@ private slots:
     void editMenuWorksOnTheFocusedEntry();
     void setupReminderAcrossStarts();
     void helpDocumentFailures();
+    void windowsOpenReadableAndTileInsideTheFrame();
 
 private:
     static QStringList visibleEntries(const QMenuBar* bar);
@@ -340,6 +348,58 @@ void TestFrame::helpDocumentFailures() {
     QCOMPARE(DocumentOpener::message(7), QString());
     QCOMPARE(DocumentOpener::message(11), QStringLiteral("Invalid program file.  Non Windows or corrupt .exe file"));
     QVERIFY(QDir::setCurrent(before));
+}
+
+void TestFrame::windowsOpenReadableAndTileInsideTheFrame() {
+    MainFrame frame;
+    frame.resize(1600, 1000);
+    frame.show();
+    frame.opened();
+    const QRect room = frame.area()->viewport()->rect();
+    auto subOf = [&](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+
+    // A list never opened before shows a good page of rows, and all of its columns.
+    auto* people = new ActiveParishioners;
+    Procedures::show(people);
+    QVERIFY2(people->list()->capacity() >= 15, qPrintable(QString::number(people->list()->capacity())));
+    QVERIFY(room.contains(subOf(people)->geometry()));
+
+    // A size kept from a squeezed window comes back usable.
+    m_ini->update(QStringLiteral("Wards"), QStringLiteral("Width"), QStringLiteral("120"));
+    m_ini->update(QStringLiteral("Wards"), QStringLiteral("Height"), QStringLiteral("60"));
+    auto* wards = new Wards;
+    Procedures::show(wards);
+    QVERIFY2(wards->height() >= wards->minimumSizeHint().height() && wards->width() >= wards->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1x%2").arg(wards->width()).arg(wards->height())));
+
+    // So does a preview kept as a sliver: most of the frame, the page fitted to its width.
+    m_ini->update(QStringLiteral("ReportPreview"), QStringLiteral("Width"), QStringLiteral("800"));
+    m_ini->update(QStringLiteral("ReportPreview"), QStringLiteral("Height"), QStringLiteral("116"));
+    Report::ReportDefinition list;
+    list.name = QStringLiteral("FrameTest");
+    list.table = TableId::WARDS;
+    list.layout.pageHeader.setHeight(150);
+    list.layout.pageHeader.text(0, 0, 2000, QStringLiteral("Wards"));
+    Report::PageCollector pages;
+    QVERIFY(Report::ReportProcess::run(list, m_data->db(), pages).ok());
+    auto* preview = new Report::ReportPreview(pages.info(), pages.pages(), Report::Target::Printer, QString());
+    Procedures::show(preview);
+    const QRect shown = subOf(preview)->geometry();
+    QVERIFY2(shown.width() >= room.width() * 3 / 4 && shown.height() >= room.height() * 3 / 4,
+             qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+    QVERIFY(room.contains(shown));
+    QCOMPARE(preview->view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+    // Tile in a frame too small for every window's minimum: each stays inside the frame.
+    Procedures::show(new PostalCodesNew);
+    frame.resize(1000, 700);
+    QApplication::processEvents();
+    const QRect smaller = frame.area()->viewport()->rect();
+    frame.runFrameCommand(QStringLiteral("Tile"));
+    const QList<QMdiSubWindow*> subs = frame.area()->subWindowList();
+    QCOMPARE(subs.size(), 4);
+    for (QMdiSubWindow* sub : subs)
+        QVERIFY2(smaller.contains(sub->geometry()), qPrintable(sub->widget()->windowTitle()));
 }
 
 QTEST_MAIN(TestFrame)
