@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 #include "core/Globals.h"
 #include "core/Picture.h"
+#include "core/Query.h"
 #include "admin/ParishSettings.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PdfOutput.h"
@@ -77,6 +78,16 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         }
         args.insert(Arg::ward(), n);
     }
+    if (entry->params & Bank) {
+        const auto v = a.option(QStringLiteral("--bank"));
+        bool ok = false;
+        const qint64 n = v ? v->toLongLong(&ok) : 0;
+        if (!ok || n <= 0) {
+            err << "vesperon-cli: " << name << " needs --bank N (the bank account's record number)\n";
+            return 2;
+        }
+        args.insert(Arg::bank(), n);
+    }
     if (entry->params & DateRange) {
         const auto start = dateOption(a, QStringLiteral("--start"), err);
         if (!start) return 2;
@@ -100,6 +111,19 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
     Database* db = Cli::open(a, err);
     if (!db) return 1;
+    if (args.contains(Arg::bank())) {
+        // A number that names no account would print an empty statement as if it were one.
+        Status found;
+        const qint64 n = Query(*db, TableId::BANK).where(Cond::eq(BAK::RECNO, args.value(Arg::bank()).toLongLong())).count(&found);
+        if (!found.ok()) {
+            err << "vesperon-cli: " << found.message() << "\n";
+            return 1;
+        }
+        if (n == 0) {
+            err << "vesperon-cli: there is no bank account with the record number " << args.value(Arg::bank()).toLongLong() << "\n";
+            return 2;
+        }
+    }
     Status st = ParishSettings::copyToGlobals(*db);
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
@@ -173,6 +197,6 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(report, QStringLiteral("report"),
-                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--month Mon] "
+                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--bank N] [--month Mon] "
                                     "[--sort surname|number] (--pdf FILE | --text FILE)"),
                      runReport)
