@@ -4,7 +4,7 @@
 
 namespace {
 // Options that take a value; anything else starting with "--" is a flag.
-const QStringList kValued = {"--data", "--out", "--tab", "--number", "--ward", "--start", "--end", "--month",
+const QStringList kValued = {"--data", "--out", "--tab", "--number", "--ward", "--bank", "--start", "--end", "--month",
                              "--sort", "--today", "--pdf", "--text", "--default-user", "--default-user-password",
                              "--default-manager", "--default-manager-password"};
 }

@@ -22,6 +22,11 @@ UpdPettyCash::UpdPettyCash(Request request, Record& record, QWidget* parent) : U
     InvoiceFile::addFileButton(addText(QStringLiteral("&Scan Path:"), PET::SCANPATH), {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});
     InvoiceFile::addScanButton(this, QStringLiteral("&Scan Invoice to Pdf"), QStringLiteral("WinscanToPdf_PettyCash"));
 
+    connect(m_type, &FieldEditor::edited, this, &UpdPettyCash::typeChosen);
+    GLO_SET(PDFFILENAME, InvoiceFile::pdfName(QStringLiteral("Pcash"), PET::RECNO, record));
+}
+
+void UpdPettyCash::opened() {
     // A row whose type was never chosen opens as a top-up; a new one also gets its description,
     // as choosing "Top Up" gives it.
     if (type().isEmpty() && !viewOnly()) {
@@ -29,8 +34,6 @@ UpdPettyCash::UpdPettyCash(Request request, Record& record, QWidget* parent) : U
         if (m_description->valueOrNull().toString().isEmpty()) m_description->load(QVariant(kTopUp));
     }
     switchEntries();
-    connect(m_type, &FieldEditor::edited, this, &UpdPettyCash::typeChosen);
-    GLO_SET(PDFFILENAME, InvoiceFile::pdfName(QStringLiteral("Pcash"), PET::RECNO, record));
 }
 
 QString UpdPettyCash::type() const { return m_type->valueOrNull().toString(); }

@@ -20,6 +20,7 @@ public:
     OptionEditor* typeOption() const { return m_type; }
 
 protected:
+    void opened() override;
     bool beforeSave(Record& r) override;
 
 private:

@@ -16,9 +16,12 @@ UpdateBankTransactions::UpdateBankTransactions(Request request, Record& record, 
     addText(QStringLiteral("&Credit Description:"), BANT::CREDITDESCRIPTION);
     addMoney(QStringLiteral("&Debit Amount:"), BANT::DEBITAMOUNT, QStringLiteral("@N_12.2"));
     addText(QStringLiteral("&Debit Description:"), BANT::DEBITDESCRIPTION);
+    connect(m_type, &FieldEditor::edited, this, &UpdateBankTransactions::switchEntries);
+}
+
+void UpdateBankTransactions::opened() {
     if (m_type->valueOrNull().toString().isEmpty() && !viewOnly()) m_type->choose(kCredit);
     switchEntries();
-    connect(m_type, &FieldEditor::edited, this, &UpdateBankTransactions::switchEntries);
 }
 
 void UpdateBankTransactions::switchEntries() {

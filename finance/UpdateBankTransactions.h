@@ -18,6 +18,7 @@ public:
     OptionEditor* typeOption() const { return m_type; }
 
 protected:
+    void opened() override;
     bool beforeSave(Record& r) override;
 
 private:
