@@ -3,46 +3,17 @@
 #include "core/Database.h"
 #include "core/ErrorManager.h"
 #include "core/Procedures.h"
-#include <QEvent>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
-AssetMemo::AssetMemo(const Record& asset, QWidget* parent) : SelectionWindow(QStringLiteral("AssetMemo"), parent), m_memo(new QPlainTextEdit(this)) {
-    setWindowTitle(QStringLiteral("Asset Item Memo"));
-    auto* lay = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("Asset Memo:"), this);
-    prompt->setBuddy(m_memo);
-    lay->addWidget(prompt);
-    m_memo->setPlainText(asset.get(ASS::ASSETMEMO));
-    m_memo->setReadOnly(true);
-    lay->addWidget(m_memo, 1);
-    lay->addWidget(new QLabel(QStringLiteral("Click to close this window"), this));
-    resize(480, 320);
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+namespace AssetMemo {
+
+MemoWindow::Texts texts(const Record& asset) {
+    return {QStringLiteral("Asset Item Memo"), QStringLiteral("Asset Memo:"), asset.get(ASS::ASSETMEMO), QString(),
+            QStringLiteral("Click to close this window")};
 }
 
-bool AssetMemo::eventFilter(QObject* o, QEvent* e) {
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        reject();
-        return true;
-    default: return SelectionWindow::eventFilter(o, e);
-    }
-}
+void run(const Record& asset, QWidget* parent) { MemoWindow::runFresh(QStringLiteral("AssetMemo"), asset, &texts, parent); }
 
-void AssetMemo::run(const Record& asset, QWidget* parent) {
-    Record r = asset;
-    Status st;
-    if (Database* db = Database::current(&st)) st = db->reload(r);
-    if (!st.ok()) {
-        BASE::context().errors().report(st);
-        return;
-    }
-    AssetMemo(r, parent).exec();
-}
+}  // namespace AssetMemo
 
 // By name, for the asset's record number ("number").
 VESPERON_PROCEDURE(AssetMemo, [](const Procedures::Args& a) {
@@ -54,5 +25,5 @@ VESPERON_PROCEDURE(AssetMemo, [](const Procedures::Args& a) {
         BASE::context().errors().report(st);
         return;
     }
-    AssetMemo(r, nullptr).exec();
+    AssetMemo::run(r, nullptr);
 })

@@ -80,6 +80,19 @@ void TestAssets::f6MovesAnItemThereAndBack() {
     QCOMPARE(disposed.list()->count(), qint64(1));
     QCOMPARE(disposed.current()->get(ASS::DESCRIPTION), QStringLiteral("Organ"));
     QVERIFY(!disposed.button(QStringLiteral("&Insert")));   // no form behind the disposed-of list
+    // Its memo, as stored now.
+    organ.set(ASS::ASSETMEMO, QStringLiteral("Sold to the school"));
+    QVERIFY(data.db().update(organ).ok());
+    QString memo, caption;
+    Gui::whenShown<MemoWindow>([&](MemoWindow* m) {
+        caption = m->windowTitle();
+        memo = m->memo()->toPlainText();
+        QTest::mouseClick(m->memo()->viewport(), Qt::LeftButton);
+    });
+    QTest::mouseClick(disposed.button(QStringLiteral("&Display Asset Memo")), Qt::LeftButton);
+    QCOMPARE(caption, QStringLiteral("Asset Item Memo"));
+    QCOMPARE(memo, QStringLiteral("Sold to the school"));
+    QVERIFY(Gui::showActive(&disposed));
     QTest::keyClick(disposed.list()->table(), Qt::Key_F6);
     QCOMPARE(disposed.list()->count(), qint64(0));
     QVERIFY(data.db().reload(organ).ok());
