@@ -26,6 +26,7 @@ const QList<ReportOptions>& perReport() {
     static const QList<ReportOptions> all = {
         {Number, {Cli::whole("--number", 1)}},
         {Ward, {Cli::whole("--ward", 0, 255)}},
+        {Bank, {Cli::whole("--bank", 1)}},
         {DateRange, {Cli::date("--start"), Cli::date("--end")}},
         {Month, {Cli::choice("--month", Cli::months())}},
     };
@@ -106,6 +107,11 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         if (!n) return 2;
         args.insert(Arg::ward(), int(*n));
     }
+    if (entry->params & Bank) {
+        const auto n = required(a.whole(QStringLiteral("--bank")), name, QStringLiteral("--bank N (the bank account's record number)"), err);
+        if (!n) return 2;
+        args.insert(Arg::bank(), *n);
+    }
     if (entry->params & DateRange) {
         const auto start = required(a.date(QStringLiteral("--start")), name, QStringLiteral("--start YYYY/MM/DD"), err);
         if (!start) return 2;
@@ -128,6 +134,19 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const std::optional<BirthdayFill::Kind> kind = fillKind(entry->fill);
     Database* db = Cli::open(a, err, kind ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
+    if (entry->params & Bank) {
+        // A number that names no account would print an empty statement as if it were one.
+        Status found;
+        const qint64 n = Query(*db, TableId::BANK).where(Cond::eq(BAK::RECNO, args.value(Arg::bank()).toLongLong())).count(&found);
+        if (!found.ok()) {
+            err << "vesperon-cli: " << found.message() << "\n";
+            return 1;
+        }
+        if (n == 0) {
+            err << "vesperon-cli: there is no bank account with the record number " << args.value(Arg::bank()).toLongLong() << "; nothing was written\n";
+            return 2;
+        }
+    }
     Status st = ParishSettings::copyToGlobals(*db);
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
@@ -213,6 +232,6 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(report, QStringLiteral("report"),
-                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--month Mon] "
+                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--bank N] [--month Mon] "
                                     "[--sort surname|number] (--pdf FILE | --text FILE)"),
                      runReport, allOptions())

@@ -8,20 +8,28 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-MemoWindow::MemoWindow(const QString& procedure, const Record& parishioner, QWidget* parent)
-    : SelectionWindow(procedure, parent), m_heading(new QLabel(heading(parishioner), this)), m_memo(new QPlainTextEdit(this)) {
-    setWindowTitle(QStringLiteral("Memo Window"));
+MemoWindow::MemoWindow(const QString& procedure, const Texts& texts, QWidget* parent)
+    : SelectionWindow(procedure, parent), m_heading(new QLabel(texts.heading, this)), m_memo(new QPlainTextEdit(this)) {
+    setWindowTitle(texts.caption);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_heading);
-    m_memo->setPlainText(parishioner.get(PAR::ParishionerMemo));
+    m_memo->setPlainText(texts.memo);
     m_memo->setReadOnly(true);
-    m_memo->setToolTip(QStringLiteral("Any memo on this parishioner"));
+    m_memo->setToolTip(texts.memoTip);
     lay->addWidget(m_memo, 1);
-    lay->addWidget(new QLabel(QStringLiteral("Click inside this window to close it"), this));
+    lay->addWidget(new QLabel(texts.closeHint, this));
     resize(520, 340);
     // Clicks on any part of the window, the memo included, close it.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+MemoWindow::MemoWindow(const QString& procedure, const Record& parishioner, QWidget* parent)
+    : MemoWindow(procedure, parishionerTexts(parishioner), parent) {}
+
+MemoWindow::Texts MemoWindow::parishionerTexts(const Record& p) {
+    return {QStringLiteral("Memo Window"), heading(p), p.get(PAR::ParishionerMemo), QStringLiteral("Any memo on this parishioner"),
+            QStringLiteral("Click inside this window to close it")};
 }
 
 QString MemoWindow::heading(const Record& p) {
@@ -41,15 +49,18 @@ bool MemoWindow::eventFilter(QObject* o, QEvent* e) {
 }
 
 void MemoWindow::run(const QString& procedure, const Record& parishioner, QWidget* parent) {
-    // The memo as stored now, not as the list read it.
-    Record r = parishioner;
+    runFresh(procedure, parishioner, &MemoWindow::parishionerTexts, parent);
+}
+
+void MemoWindow::runFresh(const QString& procedure, const Record& record, const std::function<Texts(const Record&)>& texts, QWidget* parent) {
+    Record r = record;
     Status st;
     if (Database* db = Database::current(&st)) st = db->reload(r);
     if (!st.ok()) {
         BASE::context().errors().report(st);
         return;
     }
-    MemoWindow(procedure, r, parent).exec();
+    MemoWindow(procedure, texts(r), parent).exec();
 }
 
 namespace {

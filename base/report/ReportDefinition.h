@@ -42,7 +42,7 @@ struct ReportDefinition {
 REPORT_EXPORT QString declaredName(TableId t);
 
 // What a report needs from its caller besides the tables; vesperon-cli asks for these.
-enum Param { NoParam = 0, Number = 1, Ward = 2, DateRange = 4, Month = 8 };
+enum Param { NoParam = 0, Number = 1, Ward = 2, DateRange = 4, Month = 8, Bank = 16 };
 // Work tables a report prints, filled by its list window before it starts.
 enum class Fill { None, AllBirthdays, TodaysBirthdays, AllAnniversaries, TodaysAnniversaries };
 
@@ -64,6 +64,7 @@ namespace Arg {
 inline QString number() { return QStringLiteral("number"); }  // parishioner, sermon number
 inline QString ward() { return QStringLiteral("ward"); }      // ward number
 inline QString run() { return QStringLiteral("run"); }        // work-table run to print
+inline QString bank() { return QStringLiteral("bank"); }      // a bank account's record number
 inline QString wait() { return QStringLiteral("wait"); }      // true: the caller waits until the report ends
 }
 

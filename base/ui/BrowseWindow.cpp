@@ -304,6 +304,7 @@ void BrowseWindow::selectTab(int index) {
     m_list->setSortIndicator(-1, false);
     BrowseView view = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]);
     view.run = m_run;
+    view.filter = view.filter && m_range;
     m_list->setView(view);
     m_locatorLine->hide();
     const BrowseTab& tab = m_def.tabs[size_t(index)];
@@ -332,11 +333,24 @@ void BrowseWindow::sortByColumn(int column) {
     }
     BrowseView v = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(m_tab)]);
     v.run = m_run;
+    v.filter = v.filter && m_range;
     v.column = m_def.columns[size_t(column)].field;
     v.descending = m_sortDescending;
     m_locator.clear();
     m_locatorLine->hide();
     m_list->setSortIndicator(column, m_sortDescending);
+    m_list->setView(v);
+    refreshEnabled();
+}
+
+void BrowseWindow::setRange(const Cond& range) {
+    m_range = range;
+    if (!m_opened || m_def.tabs.empty()) return;   // the first tab is read when the window opens
+    BrowseView v = m_list->view();
+    const BrowseTab& tab = m_def.tabs[size_t(m_tab)];
+    v.filter = tab.filter && m_range;
+    m_locator.clear();
+    m_locatorLine->hide();
     m_list->setView(v);
     refreshEnabled();
 }

@@ -92,6 +92,10 @@ public:
     // A browse over a work table: the run whose rows the list, its count line and its export
     // show. Set before the window first shows.
     void setRun(qint64 run) { m_run = run; }
+    // A list of the children of one parent record (the statement lines of the highlighted
+    // account): the range joins every tab's filter and the list is read again. An empty range
+    // lifts the limit.
+    void setRange(const Cond& range);
 
     // ---- at run time ----
     const BrowseDefinition& definition() const { return m_def; }
@@ -188,6 +192,7 @@ private:
     QString m_countSuffix;
     int m_tab = 0;
     qint64 m_run = 0;
+    Cond m_range;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     QString m_locator;

@@ -1,0 +1,69 @@
+#include "InvoiceFile.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
+#include "core/platform/DocumentOpener.h"
+#include "registers/RegisterViews.h"
+#include "ui/UpdateForm.h"
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace InvoiceFile {
+
+namespace {
+const QString kCaption = QStringLiteral("View Invoice");
+}
+
+bool view(QWidget* owner, const QString& path) {
+    const QString name = path.trimmed();
+    if (name.isEmpty()) {
+        Messages::show(kCaption, QStringLiteral("No invoice file has been attached to this record.|Scan the invoice or choose its file on the form first."),
+                       Messages::Icon::Information);
+        return false;
+    }
+    const QFileInfo fi(QDir::current(), name);
+    if (!fi.exists()) {
+        Messages::show(kCaption,
+                       QStringLiteral("The invoice file|%1|cannot be found. It may have been moved, renamed or deleted.").arg(QDir::toNativeSeparators(name)),
+                       Messages::Icon::Warning);
+        return false;
+    }
+    return DocumentOpener::openOrReport(owner, name);
+}
+
+QString pdfName(const QString& prefix, const IntField& number, const Record& r) {
+    qint64 n = r.get(number);
+    if (n == 0) n = RegisterViews::nextNumber(number);
+    return prefix + QString::number(n) + QStringLiteral(".Pdf");
+}
+
+void addFileButton(TextEditor* entry, const QStringList& tip) {
+    QLineEdit* edit = entry->edit();
+    QAction* browse = edit->addAction(edit->style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browse->setToolTip(tip.join(QLatin1Char('\n')));
+    QObject::connect(browse, &QAction::triggered, entry, [entry, edit] {
+        if (entry->isReadOnly()) return;
+        QFileDialog dialog(edit->window(), QStringLiteral("Select a File"), QFileInfo(edit->text().trimmed()).path());
+        dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+        emit entry->edited();
+    });
+}
+
+QPushButton* addScanButton(UpdateForm* form, const QString& caption, const QString& procedure) {
+    auto* b = new QPushButton(caption, form);
+    b->setAutoDefault(false);
+    b->setEnabled(Procedures::exists(procedure) && !form->viewOnly());
+    QObject::connect(b, &QPushButton::clicked, form, [procedure] { Procedures::start(procedure, {{QStringLiteral("file"), QString()}}); });
+    form->addWidget(b);
+    return b;
+}
+
+}  // namespace InvoiceFile
