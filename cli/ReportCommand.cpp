@@ -89,6 +89,22 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         GLO.StartDate = *start;
         GLO.EndDate = *end;
     }
+    if (entry->params & OneDate) {
+        const auto start = dateOption(a, QStringLiteral("--start"), err);
+        if (!start) return 2;
+        GLO.StartDate = *start;
+        GLO.EndDate = Date();
+    }
+    if (entry->params & Unique) {
+        const auto v = a.option(QStringLiteral("--unique"));
+        bool ok = false;
+        const qint64 n = v ? v->toLongLong(&ok) : 0;
+        if (!ok || n <= 0) {
+            err << "vesperon-cli: " << name << " needs --unique N (the salary record's number)\n";
+            return 2;
+        }
+        GLO.UniqueSalaryRecord = n;
+    }
     if (entry->params & Month) {
         const auto m = a.option(QStringLiteral("--month"));
         if (!m || m->isEmpty()) {
@@ -173,6 +189,6 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(report, QStringLiteral("report"),
-                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--month Mon] "
+                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD [--end YYYY/MM/DD]] [--unique N] [--month Mon] "
                                     "[--sort surname|number] (--pdf FILE | --text FILE)"),
                      runReport)

@@ -291,6 +291,7 @@ void BrowseWindow::selectTab(int index) {
     m_locator.clear();
     m_list->setSortIndicator(-1, false);
     BrowseView view = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]);
+    view.filter = view.filter && m_range;
     view.run = m_run;
     m_list->setView(view);
     m_locatorLine->hide();
@@ -319,6 +320,7 @@ void BrowseWindow::sortByColumn(int column) {
         m_sortDescending = false;
     }
     BrowseView v = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(m_tab)]);
+    v.filter = v.filter && m_range;
     v.run = m_run;
     v.column = m_def.columns[size_t(column)].field;
     v.descending = m_sortDescending;
@@ -327,6 +329,18 @@ void BrowseWindow::sortByColumn(int column) {
     m_list->setSortIndicator(column, m_sortDescending);
     m_list->setView(v);
     refreshEnabled();
+}
+
+void BrowseWindow::setRange(const Cond& range) {
+    m_range = range;
+    if (!m_opened) return;
+    if (m_sortColumn >= 0) {
+        // Keep the header order the user chose; sortByColumn() flips it, so undo that first.
+        m_sortDescending = !m_sortDescending;
+        sortByColumn(m_sortColumn);
+    } else {
+        selectTab(m_tab);
+    }
 }
 
 void BrowseWindow::refresh() {

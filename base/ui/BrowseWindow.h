@@ -92,6 +92,9 @@ public:
     // A browse over a work table: the run whose rows the list, its count line and its export
     // show. Set before the window first shows.
     void setRun(qint64 run) { m_run = run; }
+    // A child list limited to its parent's rows (an employee's salaries): joined to every tab's
+    // filter; the list is read again at once when the window is open.
+    void setRange(const Cond& range);
 
     // ---- at run time ----
     const BrowseDefinition& definition() const { return m_def; }
@@ -187,6 +190,7 @@ private:
     QString m_countSuffix;
     int m_tab = 0;
     qint64 m_run = 0;
+    Cond m_range;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     QString m_locator;
