@@ -13,7 +13,10 @@
 #include "ui/BrowseList.h"
 #include "ui/DateRangeWindow.h"
 #include "ui/FieldEditors.h"
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace Report;
