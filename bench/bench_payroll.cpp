@@ -6,13 +6,12 @@
 //     per second and the ratio to a bare QPdfWriter loop drawing the same pages (goal: 2 or less).
 // Arguments: parishioners, salary rows (defaults 1000000 and 100000).
 #include "core/Globals.h"
-#include "core/Installation.h"
 #include "finance/PledgeRules.h"
 #include "finance/SalaryArithmetic.h"
 #include "report/PdfOutput.h"
 #include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
-#include "PdfBaseline.h"
+#include "ReportBench.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -55,6 +54,9 @@ void seedSalaries(Database& db) {
     const Date first = Date::fromYmd(2010, 1, 25);
     for (int i = 0; i < kSalaries; ++i) {
         Record r(TableId::SALARIES);
+        // Numbered here: the storage layer's next number reads the largest so far, and this
+        // field has no key to find it by.
+        r.set(SAL::UniqueField, qint64(i + 1));
         r.set(SAL::NUMBER, qint64(i % kEmployees + 1));
         r.set(SAL::Date, first.addDays(30 * (i / kEmployees)));
         r.set(SAL::SALARY, Money::fromCents(500000 + (i % 977) * 100));
@@ -100,12 +102,7 @@ int main(int argc, char** argv) {
     if (argc > 2) kSalaries = std::max(kEmployees, atoi(argv[2]));
     Scrivel::INIT(nullptr, nullptr);
     QTemporaryDir dir;
-    Status st;
-    InstallDefaults d;
-    QStringList done;
-    if (!Installation::initialise(dir.path(), d, &done, &st)) qFatal("%s", qPrintable(st.message()));
-    Database::setDataFolder(dir.path());
-    Database& db = *Database::current();
+    Database& db = Bench::freshDatabase(dir);
 
     seedParishioners(db);
     const Date day = Date::fromYmd(2026, 11, 1);
@@ -124,6 +121,7 @@ int main(int argc, char** argv) {
     std::printf("  auto enter         %8.2f s  %10.0f rows/s\n", autoBest, kParishioners / autoBest);
     std::printf("  INSERT ... SELECT  %8.2f s  %10.0f rows/s\n", sqlBest, kParishioners / sqlBest);
     std::printf("  ratio              %8.2f    (goal <= 1.5) %s\n", autoBest / sqlBest, autoBest / sqlBest <= 1.5 ? "met" : "NOT MET");
+    std::fflush(stdout);
     emptyPledges(db);
 
     seedSalaries(db);

@@ -3,11 +3,10 @@
 // places with the same fonts. Prints pages per second, the ratio (goal: 2 or less) and the peak
 // memory of the report run (goal: 300 MB or less).
 #include "core/Globals.h"
-#include "core/Installation.h"
 #include "report/PdfOutput.h"
 #include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
-#include "PdfBaseline.h"
+#include "ReportBench.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -48,12 +47,8 @@ int main(int argc, char** argv) {
     if (argc > 1) kParishioners = std::max(100, atoi(argv[1]));
     Scrivel::INIT(nullptr, nullptr);
     QTemporaryDir dir;
+    Database& db = Bench::freshDatabase(dir);
     Status st;
-    InstallDefaults d;
-    QStringList done;
-    if (!Installation::initialise(dir.path(), d, &done, &st)) qFatal("%s", qPrintable(st.message()));
-    Database::setDataFolder(dir.path());
-    Database& db = *Database::current();
     seed(db);
     GLO_SET(PARISHNAME, QStringLiteral("St Anselm Parish"));
     const double before = Bench::peakMb();

@@ -257,15 +257,7 @@ ReportDefinition paySlips(const QString& name, const Cond& filter, bool logo) {
     l.detail.push_back(std::move(d));
 
     // Footer: stamps and the credit line, no page number.
-    Band& f = l.pageFooter;
-    f.setHeight(260);
-    f.line(0, 0, w, 0);
-    f.font(arial(8));
-    f.text(0, 60, 400, QStringLiteral("Date:"));
-    f.value(400, 60, 1000, [](const ReportContext& c) { return c.run().dateStamp; });
-    f.text(1450, 60, 400, QStringLiteral("Time:"));
-    f.value(1850, 60, 900, [](const ReportContext& c) { return c.run().timeStamp; });
-    f.text(2800, 60, w - 2800, creditLine(), Align::Center);
+    commonFooter(l, true, false);
     l.printWhenEmpty = false;
     return s;
 }

@@ -1,11 +1,11 @@
 #include "Gui.h"
+#include "ReportPages.h"
 #include "TestData.h"
 #include "core/Messages.h"
 #include "finance/PledgeRules.h"
 #include "finance/PledgeWindows.h"
 #include "registers/Corvane.h"
 #include "registers/CsvImport.h"
-#include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
 #include "ui/BrowseList.h"
 #include "ui/FieldEditors.h"
@@ -199,11 +199,9 @@ void TestPledges::printoutSumsPerParishionerSkippingZero() {
     addPledge(data.db(), outside, to.addDays(1), rand("40"));
     GLO.StartDate = from;
     GLO.EndDate = to;
-    const ReportDefinition d = Registry::find(QStringLiteral("PrintPledgesByDateRange"))->make({});
-    PageCollector pages;
-    QVERIFY(ReportProcess::run(d, data.db(), pages).ok());
-    QCOMPARE(pages.pages().size(), size_t(1));
-    const QStringList t = pages.pages()[0].texts();
+    const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintPledgesByDateRange"));
+    QCOMPARE(pages.size(), size_t(1));
+    const QStringList t = pages[0].texts();
     QVERIFY(t.contains(QStringLiteral("PLEDGES RECEIVED FOR THE DATE RANGE 2026/01/01 TO 2026/03/31")));
     QCOMPARE(t.count(QStringLiteral("Three - Jo")), 1);
     QCOMPARE(t.at(t.indexOf(QStringLiteral("Three - Jo")) + 1), QStringLiteral("60.50"));

@@ -1,4 +1,5 @@
 #include "Gui.h"
+#include "ReportPages.h"
 #include "TestData.h"
 #include "core/Messages.h"
 #include "core/Picture.h"
@@ -8,7 +9,6 @@
 #include "finance/StaffWindows.h"
 #include "registers/Corvane.h"
 #include "registers/CsvImport.h"
-#include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
 #include "ui/BrowseList.h"
 #include "ui/DateRangeWindow.h"
@@ -68,15 +68,6 @@ Record onlySalary(Database& db) {
     return rows.front();
 }
 
-std::vector<Page> print(Database& db, const QString& name) {
-    const ReportEntry* e = Registry::find(name);
-    if (!e) qFatal("no report %s", qPrintable(name));
-    const ReportDefinition d = e->make({});
-    PageCollector pages;
-    if (!ReportProcess::run(d, db, pages).ok()) qFatal("report %s failed", qPrintable(name));
-    return pages.pages();
-}
-
 // The text printed on the same line to the right of a label, nearest first.
 QString beside(const Page& page, const QString& label) {
     for (const PageItem& l : page.items) {
@@ -120,27 +111,37 @@ static void paymentCases() {
     QTest::newRow("under half a cent rounds down") << rand("100.49") << z << z << z << z << z << rand("1") << rand("1") << rand("99.49");
 }
 
-void TestSalaries::arithmetic_data() { paymentCases(); }
-
-void TestSalaries::arithmetic() {
+// The amounts typed in the current row of paymentCases().
+struct Payment {
+    Money salary, allowances, otherIncome, uifTyped, insurance, tax;
+    Money gross() const { return salary + allowances + otherIncome; }
+};
+static Payment payment() {
     QFETCH(Money, salary);
     QFETCH(Money, allowances);
     QFETCH(Money, otherIncome);
     QFETCH(Money, uifTyped);
     QFETCH(Money, insurance);
     QFETCH(Money, tax);
+    return {salary, allowances, otherIncome, uifTyped, insurance, tax};
+}
+
+void TestSalaries::arithmetic_data() { paymentCases(); }
+
+void TestSalaries::arithmetic() {
+    const Payment p = payment();
     Record r(TableId::SALARIES);
-    r.set(SAL::SALARY, salary);
-    r.set(SAL::ALLOWANCES, allowances);
-    r.set(SAL::OTHERINCOME, otherIncome);
-    r.set(SAL::UIF, uifTyped);
-    r.set(SAL::INSURANCE, insurance);
-    r.set(SAL::TAX, tax);
+    r.set(SAL::SALARY, p.salary);
+    r.set(SAL::ALLOWANCES, p.allowances);
+    r.set(SAL::OTHERINCOME, p.otherIncome);
+    r.set(SAL::UIF, p.uifTyped);
+    r.set(SAL::INSURANCE, p.insurance);
+    r.set(SAL::TAX, p.tax);
     SalaryArithmetic::work(r, kThreshold);
     QTEST(r.get(SAL::UIF), "uif");
     QTEST(r.get(SAL::DEDUCTIONS), "deductions");
     QTEST(r.get(SAL::NETSALARY), "net");
-    QCOMPARE(r.get(SAL::GROSS), salary + allowances + otherIncome);
+    QCOMPARE(r.get(SAL::GROSS), p.gross());
     QCOMPARE(r.get(SAL::NETSALARY), r.get(SAL::GROSS) - r.get(SAL::DEDUCTIONS));
 }
 
@@ -149,13 +150,7 @@ void TestSalaries::formByKeyboard_data() { paymentCases(); }
 // Typed entry by entry and finished with Enter in the last one: Accept is never clicked, and
 // the saved row still holds the worked-out amounts.
 void TestSalaries::formByKeyboard() {
-    QFETCH(Money, salary);
-    QFETCH(Money, allowances);
-    QFETCH(Money, otherIncome);
-    QFETCH(Money, uifTyped);
-    QFETCH(Money, insurance);
-    QFETCH(Money, tax);
-    QFETCH(Money, uif);
+    const Payment p = payment();
     QFETCH(Money, net);
     TestData data;
     GLO.UIFTHRESHOLD = kThreshold;
@@ -165,7 +160,6 @@ void TestSalaries::formByKeyboard() {
     UpdateSalaries form(Request::Insert, r);
     QString shownNet;
     const Response resp = Gui::runWith(form, [&] { return form.run(); }, [&] {
-        const Picture p(QStringLiteral("@n_12.2"));
         auto type = [&](const MoneyField& f, Money m) {
             auto* edit = static_cast<QLineEdit*>(form.editor(f)->widget());
             edit->setFocus();
@@ -174,12 +168,12 @@ void TestSalaries::formByKeyboard() {
             QTest::keyClick(edit, Qt::Key_Tab);
         };
         QTest::keyClicks(static_cast<QLineEdit*>(form.editor(SAL::Date)->widget()), "2026/11/25");
-        type(SAL::SALARY, salary);
-        type(SAL::ALLOWANCES, allowances);
-        type(SAL::OTHERINCOME, otherIncome);
-        type(SAL::UIF, uifTyped);
-        type(SAL::INSURANCE, insurance);
-        type(SAL::TAX, tax);
+        type(SAL::SALARY, p.salary);
+        type(SAL::ALLOWANCES, p.allowances);
+        type(SAL::OTHERINCOME, p.otherIncome);
+        type(SAL::UIF, p.uifTyped);
+        type(SAL::INSURANCE, p.insurance);
+        type(SAL::TAX, p.tax);
         shownNet = form.netResult()->text();
         auto* last = static_cast<QLineEdit*>(form.editor(SAL::OTHERREASON)->widget());
         last->setFocus();
@@ -192,19 +186,13 @@ void TestSalaries::formByKeyboard() {
     QTEST(saved.get(SAL::UIF), "uif");
     QTEST(saved.get(SAL::DEDUCTIONS), "deductions");
     QTEST(saved.get(SAL::NETSALARY), "net");
-    QCOMPARE(saved.get(SAL::GROSS), salary + allowances + otherIncome);
-    QCOMPARE(uif, saved.get(SAL::UIF));
+    QCOMPARE(saved.get(SAL::GROSS), p.gross());
 }
 
 void TestSalaries::importCsv_data() { paymentCases(); }
 
 void TestSalaries::importCsv() {
-    QFETCH(Money, salary);
-    QFETCH(Money, allowances);
-    QFETCH(Money, otherIncome);
-    QFETCH(Money, uifTyped);
-    QFETCH(Money, insurance);
-    QFETCH(Money, tax);
+    const Payment p = payment();
     TestData data;
     Record defaults(TableId::DEFAULTS);
     defaults.set(DEF::UIFTHRESHOLD, kThreshold);
@@ -214,14 +202,14 @@ void TestSalaries::importCsv() {
     const QString csv = QStringLiteral("SAL:NUMBER,SAL:Date,SAL:SALARY,SAL:ALLOWANCES,SAL:OTHERINCOME,SAL:UIF,SAL:INSURANCE,SAL:TAX\n"
                                        "%1,2026/11/25,%2,%3,%4,%5,%6,%7\n")
                             .arg(employee)
-                            .arg(salary.toPlain(), allowances.toPlain(), otherIncome.toPlain(), uifTyped.toPlain(), insurance.toPlain(), tax.toPlain());
+                            .arg(p.salary.toPlain(), p.allowances.toPlain(), p.otherIncome.toPlain(), p.uifTyped.toPlain(), p.insurance.toPlain(), p.tax.toPlain());
     CsvImport import(TableId::SALARIES);
     QVERIFY2(import.run(data.db(), csv).ok(), qPrintable(import.problems().join(QLatin1Char('\n'))));
     const Record saved = onlySalary(data.db());
     QTEST(saved.get(SAL::UIF), "uif");
     QTEST(saved.get(SAL::DEDUCTIONS), "deductions");
     QTEST(saved.get(SAL::NETSALARY), "net");
-    QCOMPARE(saved.get(SAL::GROSS), salary + allowances + otherIncome);
+    QCOMPARE(saved.get(SAL::GROSS), p.gross());
 }
 
 void TestSalaries::standingValuesFillZeroAmounts() {
@@ -365,7 +353,7 @@ void TestSalaries::paySlipLeavesZeroAmountsBlank() {
     r.set(SAL::UIF, Money());   // a stored UIF of 0 still prints 0.00
     QVERIFY(data.db().insert(r).ok());
     GLO.UniqueSalaryRecord = r.get(SAL::UniqueField);
-    const std::vector<Page> pages = print(data.db(), QStringLiteral("PrintPaySlip"));
+    const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintPaySlip"));
     QCOMPARE(pages.size(), size_t(1));
     const Page& p = pages[0];
     QCOMPARE(beside(p, QStringLiteral("Salary")), QStringLiteral("0.00"));
@@ -394,7 +382,7 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
     pay(b, day, "3000");
     pay(b, day.addDays(1), "999");   // another date: not in the summary
     GLO.StartDate = day;
-    const std::vector<Page> pages = print(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
+    const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
     QCOMPARE(pages.size(), size_t(1));
     const QStringList t = pages[0].texts();
     QCOMPARE(t.count(QStringLiteral("Adams - Anna")), 1);

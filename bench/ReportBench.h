@@ -1,16 +1,29 @@
 #pragma once
-// What the report benchmarks compare against: the pages a report made, drawn straight onto a
-// QPdfWriter with the same fonts at the same places, and the process's peak memory.
+// What the report benchmarks share: a fresh data folder, the process's peak memory, and what
+// they compare against: the pages a report made, drawn straight onto a QPdfWriter with the same
+// fonts at the same places.
+#include "core/Installation.h"
 #include "report/ReportFonts.h"
 #include "report/ReportModel.h"
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <sys/resource.h>
 #include <vector>
 
 namespace Bench {
+
+// A data folder in dir, initialised and made the process's current one.
+inline Database& freshDatabase(const QTemporaryDir& dir) {
+    Status st;
+    InstallDefaults d;
+    QStringList done;
+    if (!Installation::initialise(dir.path(), d, &done, &st)) qFatal("%s", qPrintable(st.message()));
+    Database::setDataFolder(dir.path());
+    return *Database::current();
+}
 
 inline double peakMb() {
     rusage u{};
