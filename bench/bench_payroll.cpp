@@ -94,16 +94,7 @@ double timeInsertSelect(Database& db, Date day) {
     return t.elapsed() / 1000.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc > 1) kParishioners = std::max(1000, atoi(argv[1]));
-    if (argc > 2) kSalaries = std::max(kEmployees, atoi(argv[2]));
-    Scrivel::INIT(nullptr, nullptr);
-    QTemporaryDir dir;
-    Database& db = Bench::freshDatabase(dir);
-
+void pledgeRun(Database& db) {
     seedParishioners(db);
     const Date day = Date::fromYmd(2026, 11, 1);
     double autoBest = 1e9, sqlBest = 1e9;
@@ -123,8 +114,9 @@ int main(int argc, char** argv) {
     std::printf("  ratio              %8.2f    (goal <= 1.5) %s\n", autoBest / sqlBest, autoBest / sqlBest <= 1.5 ? "met" : "NOT MET");
     std::fflush(stdout);
     emptyPledges(db);
+}
 
-    seedSalaries(db);
+void salarySummary(Database& db, const QTemporaryDir& dir) {
     GLO_SET(PARISHNAME, QStringLiteral("St Anselm Parish"));
     GLO.StartDate = Date::fromYmd(2000, 1, 1);
     GLO.EndDate = Date::fromYmd(2099, 12, 31);
@@ -141,10 +133,34 @@ int main(int argc, char** argv) {
     PageCollector collected;
     check(ReportProcess::run(definition, db, collected), "salary summary");
     const double bare = Bench::bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf")));
+    // For scale: the summary folds some 3,000 rows into each page, so reading them is most of its work.
+    t.restart();
+    qint64 read = 0;
+    check(Query(db, TableId::SALARIES).where(definition.filter).orderBy(*definition.key).forEach([&read](const Record&) { return ++read > 0; }),
+          "reading salaries");
+    const double reading = t.elapsed() / 1000.0;
     std::printf("salary summary, %d salary rows of %d employees, %d pages\n", kSalaries, kEmployees, pages);
     std::printf("  report to PDF      %8.2f s  %8.1f pages/s\n", report, pages / report);
     std::printf("  bare QPdfWriter    %8.2f s  %8.1f pages/s\n", bare, pages / bare);
     std::printf("  ratio              %8.2f    (goal <= 2.0) %s\n", report / bare, report / bare <= 2.0 ? "met" : "NOT MET");
+    std::printf("  reading the rows   %8.2f s  (the same view, no pages)\n", reading);
     std::printf("  peak memory        %8.1f MB\n", Bench::peakMb());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // 0 parishioners: the salary summary alone.
+    if (argc > 1) kParishioners = atoi(argv[1]) == 0 ? 0 : std::max(1000, atoi(argv[1]));
+    if (argc > 2) kSalaries = std::max(kEmployees, atoi(argv[2]));
+    Scrivel::INIT(nullptr, nullptr);
+    QTemporaryDir dir;
+    Database& db = Bench::freshDatabase(dir);
+
+    if (kParishioners > 0) pledgeRun(db);
+    seedSalaries(db);
+    salarySummary(db, dir);
     return 0;
 }
+

@@ -9,7 +9,6 @@ namespace {
 
 const QString kRange = kTitle;
 const QString kParishioner = QStringLiteral("parishioner");
-const QString kEmployee = QStringLiteral("employee");
 const QString kPoBox = QStringLiteral("pobox");
 
 ValueFn money(const QString& picture, std::function<qint64(const ReportContext&)> cents) {
@@ -105,10 +104,6 @@ ReportDefinition salarySummary(const QString& name, const Cond& filter, std::fun
         run.strings[kRange] = fit(rangeText(), 86);
         return Status();
     };
-    s.perRecord = [](ReportContext& c) {
-        const Record& e = c.rec(TableId::STAFF);
-        c.setStr(kEmployee, fit(e.get(STA::Surname).trimmed() + QStringLiteral(" - ") + e.get(STA::Names).trimmed(), 60));
-    };
     Layout& l = s.layout;
     l.setLandscape();
     const int width = l.printableWidth();
@@ -124,7 +119,11 @@ ReportDefinition salarySummary(const QString& name, const Cond& filter, std::fun
     employee.key = [](const ReportContext& c) { return QString::number(c.rec(TableId::SALARIES).get(SAL::NUMBER)); };
     employee.header.setHeight(kLine + 20);
     employee.header.font(arial(8, true));
-    employee.header.value(0, 20, width, str(kEmployee));
+    // The employee line, made when the group's header prints rather than for every salary row.
+    employee.header.value(0, 20, width, [](const ReportContext& c) {
+        const Record& e = c.rec(TableId::STAFF);
+        return fit(e.get(STA::Surname).trimmed() + QStringLiteral(" - ") + e.get(STA::Names).trimmed(), 60);
+    });
     employee.footer.setHeight(kLine + 80);
     employee.footer.line(0, 10, width, 0);
     employee.footer.font(arialNarrow(7));

@@ -15,6 +15,7 @@
 #include "ui/FieldEditors.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -42,6 +43,7 @@ private slots:
     void salaryDateWindows();
     void paySlipLeavesZeroAmountsBlank();
     void summaryAddsAnEmployeesRowsOnOneLine();
+    void commandLinePrintouts();
 
 private:
     QTemporaryDir m_cwd;
@@ -395,6 +397,44 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
     QVERIFY(total > 0);
     QCOMPARE(t.at(total + 1), QStringLiteral("4200.50"));
     QVERIFY(!t.contains(QStringLiteral("999.00")));
+}
+
+// vesperon-cli report: --unique for the single pay slip, --start alone for the one-date printouts.
+void TestSalaries::commandLinePrintouts() {
+    TestData data;
+    const qint64 employee = addEmployee(data.db(), QStringLiteral("Khumalo"));
+    Record r(TableId::SALARIES);
+    r.set(SAL::NUMBER, employee);
+    r.set(SAL::Date, Date::fromYmd(2026, 11, 25));
+    r.set(SAL::SALARY, rand("4321"));
+    SalaryArithmetic::work(r, kThreshold);
+    QVERIFY(data.db().insert(r).ok());
+    Database::closeCurrent();
+    auto cli = [&](QStringList args, QString* out, QString* err) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), QStringList{"--data", data.folder()} + args);
+        if (!p.waitForFinished(60000)) return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    auto printed = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QString out, err;
+    const QString slip = data.folder() + QStringLiteral("/slip.txt");
+    QCOMPARE(cli({"report", "PrintPaySlip", "--unique", QString::number(r.get(SAL::UniqueField)), "--text", slip}, &out, &err), 0);
+    QVERIFY(printed(slip).contains(QStringLiteral("Khumalo")));
+    QVERIFY(printed(slip).contains(QStringLiteral("4321.00")));
+    const QString summary = data.folder() + QStringLiteral("/summary.txt");
+    QCOMPARE(cli({"report", "PrintSalarySummaryByDate", "--start", "2026/11/25", "--text", summary}, &out, &err), 0);
+    QVERIFY(printed(summary).contains(QStringLiteral("For the salary date : 2026/11/25")));
+    QVERIFY(printed(summary).contains(QStringLiteral("Khumalo - Anna")));
+    QCOMPARE(cli({"report", "PrintPaySlip", "--text", slip}, &out, &err), 2);
+    QVERIFY2(err.contains(QStringLiteral("--unique N")), qPrintable(err));
+    QCOMPARE(cli({"report", "PrintSalarySlipsSpecificDate", "--text", slip}, &out, &err), 2);
+    QVERIFY2(err.contains(QStringLiteral("--start")), qPrintable(err));
 }
 
 QTEST_MAIN(TestSalaries)
