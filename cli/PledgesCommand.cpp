@@ -1,6 +1,5 @@
 #include "CliCommand.h"
 #include "core/Database.h"
-#include "core/Picture.h"
 #include "finance/PledgeRules.h"
 
 // vesperon-cli pledges auto --date D: books every parishioner's pledge on one date, as the
@@ -14,10 +13,9 @@ int runPledges(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << "usage: vesperon-cli [--data DIR] pledges auto --date YYYY/MM/DD [--again]\n";
         return 2;
     }
-    const auto text = a.option(QStringLiteral("--date"));
-    const auto date = text ? Picture(QStringLiteral("@d10")).parseDate(*text) : std::nullopt;
+    const auto date = a.date(QStringLiteral("--date"));
     if (!date) {
-        err << "vesperon-cli: pledges auto needs --date YYYY/MM/DD" << (text ? QStringLiteral(", not \"%1\"").arg(*text) : QString()) << "\n";
+        err << "vesperon-cli: pledges auto needs --date YYYY/MM/DD\n";
         return 2;
     }
     Database* db = Cli::open(a, err);
@@ -29,7 +27,7 @@ int runPledges(const CliArgs& a, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (existing > 0 && !a.flag(QStringLiteral("--again"))) {
-        err << "vesperon-cli: there are already " << existing << " pledges dated " << *text
+        err << "vesperon-cli: there are already " << existing << " pledges dated " << date->toQDate().toString(QStringLiteral("yyyy/MM/dd"))
             << "; running again adds another pledge for every parishioner (give --again to do so)\n";
         return 1;
     }
@@ -44,4 +42,5 @@ int runPledges(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(pledges, QStringLiteral("pledges"), QStringLiteral("pledges auto --date YYYY/MM/DD [--again]   (a pledge row for every parishioner)"), runPledges)
+VESPERON_CLI_COMMAND(pledges, QStringLiteral("pledges"), QStringLiteral("pledges auto --date YYYY/MM/DD [--again]   (a pledge row for every parishioner)"), runPledges,
+                     {Cli::date("--date"), Cli::flag("--again")})

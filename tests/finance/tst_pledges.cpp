@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "Gui.h"
 #include "ReportPages.h"
 #include "TestData.h"
@@ -11,7 +12,6 @@
 #include "ui/FieldEditors.h"
 #include "ui/ProcessWindow.h"
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -62,14 +62,6 @@ void addPledge(Database& db, qint64 who, Date when, Money amount) {
 
 qint64 pledgesOn(Database& db, Date d) { return Query(db, TableId::PLEDGE).where(Cond::eq(PLE::Date, d)).count(); }
 
-int cli(const QStringList& args, QString* out, QString* err) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-    if (!p.waitForFinished(60000)) return -1;
-    *out = QString::fromUtf8(p.readAllStandardOutput());
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 }  // namespace
 
 void TestPledges::initTestCase() {
@@ -231,14 +223,16 @@ void TestPledges::commandLine() {
     addParishioner(data.db(), QStringLiteral("One"), rand("10"));
     addParishioner(data.db(), QStringLiteral("Two"), rand("20"));
     Database::closeCurrent();
-    QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "pledges", "auto", "--date", "2026/11/01"}, &out, &err), 0);
-    QCOMPARE(out.trimmed(), QStringLiteral("2"));
+    const QStringList book = {"--data", data.folder(), "pledges", "auto", "--date", "2026/11/01"};
+    CliRun r = CliRun::run(book);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("2"));
     // A second run for the same date needs saying so.
-    QCOMPARE(cli({"--data", data.folder(), "pledges", "auto", "--date", "2026/11/01"}, &out, &err), 1);
-    QVERIFY2(err.contains(QStringLiteral("already 2 pledges")), qPrintable(err));
-    QCOMPARE(cli({"--data", data.folder(), "pledges", "auto", "--date", "2026/11/01", "--again"}, &out, &err), 0);
-    QCOMPARE(cli({"--data", data.folder(), "pledges", "auto", "--date", "2026/13/01"}, &out, &err), 2);
+    r = CliRun::run(book);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("already 2 pledges dated 2026/11/01")), qPrintable(r.err));
+    QCOMPARE(CliRun::run(book + QStringList{"--again"}).code, 0);
+    QCOMPARE(CliRun::run({"--data", data.folder(), "pledges", "auto", "--date", "2026/13/01"}).code, 2);
     QCOMPARE(pledgesOn(data.db(), Date::fromYmd(2026, 11, 1)), qint64(4));
 }
 

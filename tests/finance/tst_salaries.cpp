@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "Gui.h"
 #include "ReportPages.h"
 #include "TestData.h"
@@ -15,7 +16,6 @@
 #include "ui/FieldEditors.h"
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -410,31 +410,27 @@ void TestSalaries::commandLinePrintouts() {
     SalaryArithmetic::work(r, kThreshold);
     QVERIFY(data.db().insert(r).ok());
     Database::closeCurrent();
-    auto cli = [&](QStringList args, QString* out, QString* err) {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), QStringList{"--data", data.folder()} + args);
-        if (!p.waitForFinished(60000)) return -1;
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    };
+    auto cli = [&](const QStringList& args) { return CliRun::run(QStringList{"--data", data.folder()} + args); };
     auto printed = [](const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    QString out, err;
     const QString slip = data.folder() + QStringLiteral("/slip.txt");
-    QCOMPARE(cli({"report", "PrintPaySlip", "--unique", QString::number(r.get(SAL::UniqueField)), "--text", slip}, &out, &err), 0);
+    QCOMPARE(cli({"report", "PrintPaySlip", "--unique", QString::number(r.get(SAL::UniqueField)), "--text", slip}).code, 0);
     QVERIFY(printed(slip).contains(QStringLiteral("Khumalo")));
     QVERIFY(printed(slip).contains(QStringLiteral("4321.00")));
     const QString summary = data.folder() + QStringLiteral("/summary.txt");
-    QCOMPARE(cli({"report", "PrintSalarySummaryByDate", "--start", "2026/11/25", "--text", summary}, &out, &err), 0);
+    QCOMPARE(cli({"report", "PrintSalarySummaryByDate", "--start", "2026/11/25", "--text", summary}).code, 0);
     QVERIFY(printed(summary).contains(QStringLiteral("For the salary date : 2026/11/25")));
     QVERIFY(printed(summary).contains(QStringLiteral("Khumalo - Anna")));
-    QCOMPARE(cli({"report", "PrintPaySlip", "--text", slip}, &out, &err), 2);
-    QVERIFY2(err.contains(QStringLiteral("--unique N")), qPrintable(err));
-    QCOMPARE(cli({"report", "PrintSalarySlipsSpecificDate", "--text", slip}, &out, &err), 2);
-    QVERIFY2(err.contains(QStringLiteral("--start")), qPrintable(err));
+    CliRun run = cli({"report", "PrintPaySlip", "--text", slip});
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("--unique N")), qPrintable(run.err));
+    run = cli({"report", "PrintSalarySlipsSpecificDate", "--text", slip});
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("--start")), qPrintable(run.err));
+    // A one-date printout takes no end date.
+    QCOMPARE(cli({"report", "PrintSalarySlipsSpecificDate", "--start", "2026/11/25", "--end", "2026/11/30", "--text", slip}).code, 2);
 }
 
 QTEST_MAIN(TestSalaries)
