@@ -3,31 +3,20 @@
 // places with the same fonts. Prints pages per second, the ratio (goal: 2 or less) and the peak
 // memory of the report run (goal: 300 MB or less).
 #include "core/Globals.h"
-#include "core/Installation.h"
 #include "report/PdfOutput.h"
-#include "report/ReportFonts.h"
 #include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
+#include "ReportBench.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace Report;
 
 namespace {
 
 int kParishioners = 100000;
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 
 void seed(Database& db) {
     Transaction tx(db);
@@ -51,40 +40,6 @@ void seed(Database& db) {
     if (const Status st = tx.commit(); !st.ok()) qFatal("seed: %s", qPrintable(st.message()));
 }
 
-// The baseline: the same text items, lines and fonts straight onto a QPdfWriter.
-double bareLoop(const DocumentInfo& info, const std::vector<Page>& pages, const QString& file) {
-    QElapsedTimer t;
-    t.start();
-    QPdfWriter w(file);
-    w.setResolution(1000);
-    w.setPageSize(QPageSize(QSizeF(info.pageWidth / 1000.0, info.pageHeight / 1000.0), QPageSize::Inch, QString(), QPageSize::ExactMatch));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p(&w);
-    p.setPen(QPen(Qt::black, 10));
-    std::vector<QFont> fonts;
-    std::vector<qreal> ascent;
-    for (const FontStyle& f : info.fonts) {
-        fonts.push_back(ReportFonts::layoutFont(f));
-        ascent.push_back(QFontMetricsF(fonts.back()).ascent());
-    }
-    bool first = true;
-    for (const Page& page : pages) {
-        if (!first) w.newPage();
-        first = false;
-        int current = -1;
-        for (const PageItem& i : page.items) {
-            if (i.kind == PageItem::Kind::Line) {
-                p.drawLine(QPointF(i.x, i.y), QPointF(i.x + i.w, i.y + i.h));
-            } else if (i.kind == PageItem::Kind::Text && !i.text.isEmpty()) {
-                if (current != i.font) { p.setFont(fonts[i.font]); current = i.font; }
-                p.drawText(QPointF(i.x, i.y + ascent[i.font]), i.text);
-            }
-        }
-    }
-    p.end();
-    return t.elapsed() / 1000.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +47,11 @@ int main(int argc, char** argv) {
     if (argc > 1) kParishioners = std::max(100, atoi(argv[1]));
     Scrivel::INIT(nullptr, nullptr);
     QTemporaryDir dir;
+    Database& db = Bench::freshDatabase(dir);
     Status st;
-    InstallDefaults d;
-    QStringList done;
-    if (!Installation::initialise(dir.path(), d, &done, &st)) qFatal("%s", qPrintable(st.message()));
-    Database::setDataFolder(dir.path());
-    Database& db = *Database::current();
     seed(db);
     GLO_SET(PARISHNAME, QStringLiteral("St Anselm Parish"));
-    const double before = peakMb();
+    const double before = Bench::peakMb();
 
     const ReportDefinition definition = Registry::find(QStringLiteral("PrintParishionerListing"))->make({});
     const QString reportFile = dir.filePath(QStringLiteral("listing.pdf"));
@@ -113,11 +64,11 @@ int main(int argc, char** argv) {
         pages = out.pages();
     }
     const double report = t.elapsed() / 1000.0;
-    const double peak = peakMb();
+    const double peak = Bench::peakMb();
 
     PageCollector collected;
     if (!(st = ReportProcess::run(definition, db, collected)).ok()) qFatal("%s", qPrintable(st.message()));
-    const double bare = bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf")));
+    const double bare = Bench::bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf")));
 
     std::printf("parishioner listing, %d parishioners, %d pages\n", kParishioners, pages);
     std::printf("  report to PDF      %8.2f s  %8.1f pages/s\n", report, pages / report);

@@ -29,6 +29,8 @@ const QList<ReportOptions>& perReport() {
         {Bank, {Cli::whole("--bank", 1)}},
         {DateRange, {Cli::date("--start"), Cli::date("--end")}},
         {Month, {Cli::choice("--month", Cli::months())}},
+        {OneDate, {Cli::date("--start")}},
+        {Unique, {Cli::whole("--unique", 1)}},
     };
     return all;
 }
@@ -123,6 +125,17 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         }
         GLO.StartDate = *start;
         GLO.EndDate = *end;
+    }
+    if (entry->params & OneDate) {
+        const auto start = required(a.date(QStringLiteral("--start")), name, QStringLiteral("--start YYYY/MM/DD"), err);
+        if (!start) return 2;
+        GLO.StartDate = *start;
+        GLO.EndDate = Date();
+    }
+    if (entry->params & Unique) {
+        const auto n = required(a.whole(QStringLiteral("--unique")), name, QStringLiteral("--unique N (the salary record's number)"), err);
+        if (!n) return 2;
+        GLO.UniqueSalaryRecord = *n;
     }
     if (entry->params & Month) {
         const auto m = required(a.option(QStringLiteral("--month")), name, QStringLiteral("--month Mon (Jan to Dec)"), err);
@@ -232,6 +245,6 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(report, QStringLiteral("report"),
-                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--bank N] [--month Mon] "
+                     QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD [--end YYYY/MM/DD]] [--bank N] [--unique N] [--month Mon] "
                                     "[--sort surname|number] (--pdf FILE | --text FILE)"),
                      runReport, allOptions())

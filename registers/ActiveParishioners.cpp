@@ -77,7 +77,8 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
     auto record = [this] { return hasRecord(); };
     addProcedureButton(QStringLiteral("&Print All Birth Dates"), {QStringLiteral("Print All Birth Dates"), QStringLiteral("sorted By Birth Date")},
                        QStringLiteral("PrnParishionerByBirthDate"));
-    addProcedureButton(QStringLiteral("&Pledges"), {}, QStringLiteral("Pledges"));
+    addProcedureButton(QStringLiteral("&Pledges"), {}, QStringLiteral("Pledges"), [] { return Procedures::Args{{QStringLiteral("number"), GLO.PARISHIONERS.toLongLong()}}; },
+                       record);
     addStandardButton(BrowseAction::Export, {QStringLiteral("Export all parishioners and write"), QStringLiteral("the data to an Excel file")});
     addButton(QStringLiteral("&Display Parishioner Memo"), {}, [this] { MemoWindow::run(QStringLiteral("DisplayMemo"), *current(), this); }, record);
     addButton(QStringLiteral("Insert + Cop&y"),

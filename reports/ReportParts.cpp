@@ -95,7 +95,7 @@ int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vec
     return y + 60;
 }
 
-void commonFooter(Layout& l, bool credit) {
+void commonFooter(Layout& l, bool credit, bool pageNumber) {
     Band& f = l.pageFooter;
     f.setHeight(260);
     f.line(0, 0, l.printableWidth(), 0);
@@ -107,6 +107,7 @@ void commonFooter(Layout& l, bool credit) {
     f.value(1850, y, 900, [](const ReportContext& c) { return c.run().timeStamp; });
     const int w = l.printableWidth();
     if (credit) f.text(2800, y, w - 2800 - 1100, creditLine(), Align::Center);
+    if (!pageNumber) return;
     f.text(w - 900, y, 400, QStringLiteral("Page"));
     // Up to three digits with leading blanks suppressed; a larger number is shown whole.
     const Picture n3(QStringLiteral("@n3"));

@@ -60,8 +60,8 @@ inline constexpr int kLine = 150;  // one line of 8-point text
 int commonHeader(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont = arial(8, true));
 int commonHeader(Layout& l, const QString& title, int extraLines, const std::vector<Column>& headings, const FontStyle& headingFont = arial(8, true));
 // Page footer: "Date:", date stamp, "Time:", time stamp, the credit line (unless left out),
-// "Page" and the page number.
-void commonFooter(Layout& l, bool credit = true);
+// "Page" and the page number (unless left out).
+void commonFooter(Layout& l, bool credit = true, bool pageNumber = true);
 // A listing: header with the columns' headings, a detail band with their values, the common footer.
 void listing(Layout& l, const ValueFn& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont = arial(8));
 void listing(Layout& l, const QString& title, int extraLines, const std::vector<Column>& columns, const FontStyle& detailFont = arial(8));

@@ -37,7 +37,7 @@ BulkCopy& BulkCopy::field(const FieldRef& target, const FieldRef& source) {
     // Stored text never ends in blanks; a cut may expose some, so they go too.
     if (Schema::isText(t) && t.type == FieldType::Text && (s.type == FieldType::Memo || s.width > t.width))
         expr = QStringLiteral("rtrim(substr(%1,1,%2),' ')").arg(expr).arg(t.width);
-    m_columns.push_back({target.index, expr});
+    m_columns.push_back({target.index, expr, std::nullopt});
     return *this;
 }
 
@@ -48,7 +48,13 @@ BulkCopy& BulkCopy::part(const TextField& target, const TextField& source, int f
         return *this;
     }
     const int width = target.def().type == FieldType::Text ? qMin(length, target.def().width) : length;
-    m_columns.push_back({target.index, QStringLiteral("rtrim(substr(%1,%2,%3),' ')").arg(Schema::quoted(source.def().name)).arg(first).arg(width)});
+    m_columns.push_back({target.index, QStringLiteral("rtrim(substr(%1,%2,%3),' ')").arg(Schema::quoted(source.def().name)).arg(first).arg(width), std::nullopt});
+    return *this;
+}
+
+BulkCopy& BulkCopy::constant(const FieldRef& target, const QVariant& value) {
+    Q_ASSERT(target.table == m_target.id);
+    m_columns.push_back({target.index, QStringLiteral("?"), value});
     return *this;
 }
 
@@ -116,6 +122,8 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
         if (m_done >= m_high) break;
         const qint64 next = qMin(m_high, m_done + m_slice);
         QVariantList binds;
+        for (const Column& c : m_columns)
+            if (c.bound) binds << *c.bound;
         if (m_target.workTable) binds << m_run;
         binds << m_done << next << m_cond.binds();
         if (!(st = m_db.bindAll(s, binds)).ok()) {

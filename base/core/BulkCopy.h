@@ -3,6 +3,7 @@
 #include "core/Query.h"
 #include <QDeadlineTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Copies the rows of one table that meet a condition into another table (above all a work
@@ -20,6 +21,8 @@ public:
     BulkCopy& field(const FieldRef& target, const FieldRef& source);
     // target <- characters first .. first+length-1 (counted from 1) of a text field.
     BulkCopy& part(const TextField& target, const TextField& source, int first, int length);
+    // target <- one value for every row (a date chosen by the user), bound as a parameter.
+    BulkCopy& constant(const FieldRef& target, const QVariant& value);
     BulkCopy& where(const Cond& c);
     BulkCopy& run(qint64 runId);            // the run that owns the rows, for a work table
     // Record identities per statement. By default slices start small, so that progress shows
@@ -43,7 +46,7 @@ public:
     Outcome execute(const std::function<bool(int percent)>& progress = {});
 
 private:
-    struct Column { int target; QString expression; };
+    struct Column { int target; QString expression; std::optional<QVariant> bound; };
     Status check() const;
     Status start();
     QString statement() const;

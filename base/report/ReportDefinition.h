@@ -42,7 +42,8 @@ struct ReportDefinition {
 REPORT_EXPORT QString declaredName(TableId t);
 
 // What a report needs from its caller besides the tables; vesperon-cli asks for these.
-enum Param { NoParam = 0, Number = 1, Ward = 2, DateRange = 4, Month = 8, Bank = 16 };
+// OneDate: the start date alone (GLO.StartDate); Unique: the salary row (GLO.UniqueSalaryRecord).
+enum Param { NoParam = 0, Number = 1, Ward = 2, DateRange = 4, Month = 8, Bank = 16, OneDate = 32, Unique = 64 };
 // Work tables a report prints, filled by its list window before it starts.
 enum class Fill { None, AllBirthdays, TodaysBirthdays, AllAnniversaries, TodaysAnniversaries };
 

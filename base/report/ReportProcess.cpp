@@ -41,12 +41,18 @@ bool ReportProcess::step(int rows) {
         m_last = r;
         if (m_definition.join) {
             const Join& j = *m_definition.join;
-            Query jq(*m_db, j.table);
-            jq.where(j.match(r)).orderBy(j.order);
-            std::vector<Record> children = jq.fetch(&m_status);
-            if (!m_status.ok()) return false;
-            if (children.empty()) children.emplace_back(j.table);
-            for (const Record& c : children) {
+            const Cond match = j.match(r);
+            if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
+                Query jq(*m_db, j.table);
+                jq.where(match).orderBy(j.order);
+                m_joined = jq.fetch(&m_status);
+                if (!m_status.ok()) return false;
+                if (m_joined.empty()) m_joined.emplace_back(j.table);
+                m_joinSql = match.sql();
+                m_joinBinds = match.binds();
+                m_haveJoined = true;
+            }
+            for (const Record& c : m_joined) {
                 ReportContext& ctx = m_builder->current();
                 ctx.setRecord(r);
                 ctx.setRecord(c);

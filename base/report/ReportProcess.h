@@ -35,6 +35,12 @@ private:
     ReportContext::Run m_run;
     std::unique_ptr<PageBuilder> m_builder;
     std::optional<Record> m_last;
+    // The joined rows of the last record: records in key order share them for as long as they
+    // ask for the same match (salaries of one employee, pledges of one parishioner).
+    QString m_joinSql;
+    QVariantList m_joinBinds;
+    std::vector<Record> m_joined;
+    bool m_haveJoined = false;
     qint64 m_total = 0;
     qint64 m_read = 0;
     bool m_done = false;

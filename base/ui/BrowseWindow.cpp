@@ -303,8 +303,8 @@ void BrowseWindow::selectTab(int index) {
     m_locator.clear();
     m_list->setSortIndicator(-1, false);
     BrowseView view = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(index)]);
-    view.run = m_run;
     view.filter = view.filter && m_range;
+    view.run = m_run;
     m_list->setView(view);
     m_locatorLine->hide();
     const BrowseTab& tab = m_def.tabs[size_t(index)];
@@ -332,8 +332,8 @@ void BrowseWindow::sortByColumn(int column) {
         m_sortDescending = false;
     }
     BrowseView v = BrowseView::ofTab(m_def.table, m_def.tabs[size_t(m_tab)]);
-    v.run = m_run;
     v.filter = v.filter && m_range;
+    v.run = m_run;
     v.column = m_def.columns[size_t(column)].field;
     v.descending = m_sortDescending;
     m_locator.clear();

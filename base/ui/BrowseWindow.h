@@ -93,8 +93,8 @@ public:
     // show. Set before the window first shows.
     void setRun(qint64 run) { m_run = run; }
     // A list of the children of one parent record (the statement lines of the highlighted
-    // account): the range joins every tab's filter and the list is read again. An empty range
-    // lifts the limit.
+    // account, an employee's salaries): the range joins every tab's filter and the list is read
+    // again at once when the window is open. An empty range lifts the limit.
     void setRange(const Cond& range);
 
     // ---- at run time ----

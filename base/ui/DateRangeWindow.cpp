@@ -41,9 +41,10 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()>
     : SelectionWindow(procedure, parent), m_whenAccepted(std::move(whenAccepted)) {
     setWindowTitle(QStringLiteral("Date Range Window"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Enter a valid date range"), this));
+    m_text = new QLabel(QStringLiteral("Enter a valid date range"), this);
+    layout->addWidget(m_text);
     auto* grid = new QGridLayout;
-    auto addDate = [&](int row, const QString& prompt, const QString& name) {
+    auto addDate = [&](int row, const QString& prompt, const QString& name, QWidget** parts) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setMaxLength(datePicture().width());
@@ -63,10 +64,15 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()>
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(pick, row, 2);
+        parts[0] = label;
+        parts[1] = edit;
+        parts[2] = pick;
         return edit;
     };
-    m_start = addDate(0, QStringLiteral("Start Date:"), QStringLiteral("StartDate"));
-    m_end = addDate(1, QStringLiteral("End Date:"), QStringLiteral("EndDate"));
+    QWidget* startRow[3] = {};
+    m_start = addDate(0, QStringLiteral("Start Date:"), QStringLiteral("StartDate"), startRow);
+    m_startPrompt = static_cast<QLabel*>(startRow[0]);
+    m_end = addDate(1, QStringLiteral("End Date:"), QStringLiteral("EndDate"), m_endRow);
     layout->addLayout(grid);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -88,6 +94,14 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()>
 
 DateRangeWindow::~DateRangeWindow() = default;
 
+void DateRangeWindow::setSingleDate(const QString& prompt) {
+    m_single = true;
+    m_startPrompt->setText(prompt);
+    for (QWidget* w : m_endRow) w->hide();
+}
+
+void DateRangeWindow::setText(const QString& text) { m_text->setText(text); }
+
 void DateRangeWindow::run(const QString& procedure, const QString& report, QWidget* parent) {
     DateRangeWindow w(procedure, report, parent);
     w.exec();
@@ -107,8 +121,8 @@ Date DateRangeWindow::dateOf(QLineEdit* edit) const {
 
 void DateRangeWindow::accept() {
     const Date start = dateOf(m_start);
-    const Date end = dateOf(m_end);
-    const Problem p = check(start, end);
+    const Date end = m_single ? Date() : dateOf(m_end);
+    const Problem p = m_single ? (start.isNull() ? Problem::NoStart : Problem::None) : check(start, end);
     if (p != Problem::None) {
         const CheckText t = textOf(p);
         Messages::show(QString::fromLatin1(t.caption), QString::fromLatin1(t.text), Messages::Icon::Warning);

@@ -4,6 +4,7 @@
 #include "ui/SelectionWindow.h"
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 // The one window that asks for a date range ("Date Range Window"). It opens with both dates
@@ -22,6 +23,12 @@ public:
     // Runs the window; the caller waits until it is closed.
     static void run(const QString& procedure, const QString& report, QWidget* parent = nullptr);
 
+    // One date instead of a range: the end date is hidden and not asked for, the start date
+    // takes the prompt given, and only its own check is made. The end date stays 0.
+    void setSingleDate(const QString& prompt);
+    void setText(const QString& text);   // the line above the dates
+    bool singleDate() const { return m_single; }
+
     QLineEdit* startEdit() const { return m_start; }
     QLineEdit* endEdit() const { return m_end; }
     void pickDate(QLineEdit* edit);   // what a "..." button does
@@ -37,6 +44,10 @@ private:
     Date dateOf(QLineEdit* edit) const;
 
     std::function<void()> m_whenAccepted;
+    QLabel* m_text = nullptr;
+    QLabel* m_startPrompt = nullptr;
+    QWidget* m_endRow[3] = {};
+    bool m_single = false;
     QLineEdit* m_start = nullptr;
     QLineEdit* m_end = nullptr;
 };

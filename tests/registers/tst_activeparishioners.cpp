@@ -83,8 +83,8 @@ void TestActiveParishioners::opensOnTheFirstTabWithCountAndDetails() {
     QTest::keyClick(w.list()->table(), Qt::Key_Down);
     QCOMPARE(GLO.PARISHIONERS, QString::number(b.get(PAR::Number)));
     QCOMPARE(GLO.PARISHIONEREMAILADDRESS, QStringLiteral("ben@example.org"));
-    // Buttons of screens and reports that are not there yet are shown but cannot be used.
-    QVERIFY(!w.button(QStringLiteral("&Pledges"))->isEnabled());
+    // The highlighted parishioner's pledges can be opened.
+    QVERIFY(w.button(QStringLiteral("&Pledges"))->isEnabled());
     QVERIFY(w.button(QStringLiteral("&Tel Numbers"))->isEnabled());
 }
 
