@@ -6,7 +6,7 @@ namespace {
 // Options that take a value; anything else starting with "--" is a flag.
 const QStringList kValued = {"--data", "--out", "--tab", "--number", "--ward", "--start", "--end", "--month",
                              "--sort", "--today", "--pdf", "--text", "--default-user", "--default-user-password",
-                             "--default-manager", "--default-manager-password"};
+                             "--default-manager", "--default-manager-password", "--opening", "--closing", "--csv"};
 }
 
 CliArgs::CliArgs(const QStringList& args) {

@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "core/Picture.h"
 #include "admin/ParishSettings.h"
+#include "finance/Ledger.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PdfOutput.h"
 #include "report/ReportProcess.h"
@@ -35,7 +36,8 @@ std::optional<BirthdayFill::Kind> fillKind(Fill f) {
     case Fill::TodaysBirthdays: return BirthdayFill::Kind::TodaysBirthDays;
     case Fill::AllAnniversaries: return BirthdayFill::Kind::AllAnniversaries;
     case Fill::TodaysAnniversaries: return BirthdayFill::Kind::TodaysAnniversaries;
-    case Fill::None: break;
+    case Fill::None:
+    case Fill::GeneralLedger: break;
     }
     return std::nullopt;
 }
@@ -122,6 +124,18 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         qint64 run;
         ~RunCleanup() { if (run) db->removeRun(TableId::BIRTDAYS, run); }
     } cleanup{db, run};
+    // The general ledger prints the lines of the range posted into a run of its own, removed
+    // however the printing ends.
+    std::optional<Ledger::RunGuard> ledger;
+    if (entry->fill == Fill::GeneralLedger) {
+        ledger.emplace(*db, Database::newRunId());
+        const Ledger::Result r = Ledger::post(*db, ledger->run(), GLO.StartDate, GLO.EndDate, Ledger::Order::IncomeFirst);
+        if (!r.status.ok()) {
+            err << "vesperon-cli: " << r.status.message() << "\n";
+            return 1;
+        }
+        args.insert(Arg::run(), ledger->run());
+    }
 
     ReportDefinition definition = entry->make(args);
     if (const auto sort = a.option(QStringLiteral("--sort"))) {

@@ -19,6 +19,7 @@ public:
     int percent() const;
     const Status& status() const { return m_status; }
     qint64 rowsRead() const { return m_read; }
+    const ReportContext::Run& context() const { return m_run; }
 
     // Opens, processes and finishes in one go; stops when progress returns false (cancelled).
     static Status run(const ReportDefinition& definition, Database& db, PageSink& sink, const std::function<bool(int)>& progress = {}, bool* cancelled = nullptr);

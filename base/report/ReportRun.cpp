@@ -104,6 +104,7 @@ void ReportRun::tick() {
         Messages::info(m_definition.name, QStringLiteral("There is nothing to print."));
         return end();
     }
+    if (m_definition.beforePreview) m_definition.beforePreview(m_process->context());
     std::vector<Page> pages = m_pages->pages();
     m_preview = new ReportPreview(m_pages->info(), std::move(pages), m_target, m_file);
     m_pages.reset();

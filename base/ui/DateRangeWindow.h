@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/UiExport.h"
 #include "core/Date.h"
+#include "core/Messages.h"
 #include "ui/SelectionWindow.h"
 #include <functional>
 
@@ -22,6 +23,11 @@ public:
     // Runs the window; the caller waits until it is closed.
     static void run(const QString& procedure, const QString& report, QWidget* parent = nullptr);
 
+    // The day books' windows answer a reversed range with the focus on the end date and their
+    // messages with the information icon; the registers' keep the start date and the warning.
+    void setDayBookChecks() { m_reversedFocusesEnd = true; m_icon = Messages::Icon::Information; }
+    static void runForDayBook(const QString& procedure, const QString& report, QWidget* parent = nullptr);
+
     QLineEdit* startEdit() const { return m_start; }
     QLineEdit* endEdit() const { return m_end; }
     void pickDate(QLineEdit* edit);   // what a "..." button does
@@ -39,4 +45,6 @@ private:
     std::function<void()> m_whenAccepted;
     QLineEdit* m_start = nullptr;
     QLineEdit* m_end = nullptr;
+    bool m_reversedFocusesEnd = false;
+    Messages::Icon m_icon = Messages::Icon::Warning;
 };

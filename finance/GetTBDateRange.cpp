@@ -1,0 +1,67 @@
+#include "GetTBDateRange.h"
+#include "Ledger.h"
+#include "TBalancex.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Query.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
+#include "ui/ProcessWindow.h"
+#include <QLineEdit>
+
+GetTBDateRange::GetTBDateRange(QWidget* parent)
+    : LedgerRangeWindow(QStringLiteral("GetTBDateRange"), QStringLiteral("Date Range For Trial Balance"), QStringLiteral("HELPTRIALBALANCEDATERANGEANDOPENINGS"),
+                        parent) {
+    m_opening = addAmount(QStringLiteral("Openening Bank Balance:"), QStringLiteral("Opening"));
+    m_closing = addAmount(QStringLiteral("Closing Bank Balance:"), QStringLiteral("Closing"));
+}
+
+void GetTBDateRange::accept() {
+    if (!takeRange()) return;
+    for (QLineEdit* e : {m_opening, m_closing}) {
+        if (!amountOf(e)) {
+            Messages::show(windowTitle(), QStringLiteral("Please enter the balance as an amount, for instance 1234.56 or -12.50."), Messages::Icon::Information);
+            e->setFocus();
+            e->selectAll();
+            return;
+        }
+    }
+    m_openingValue = *amountOf(m_opening);
+    m_closingValue = *amountOf(m_closing);
+    LedgerRangeWindow::accept();
+}
+
+void GetTBDateRange::run(QWidget* parent) {
+    GetTBDateRange w(parent);
+    if (w.exec() == QDialog::Accepted) buildAndShow(w.opening(), w.closing(), parent);
+}
+
+void GetTBDateRange::buildAndShow(Money opening, Money closing, QWidget* parent) {
+    Status st;
+    Database* db = Database::current(&st);
+    if (!db) {
+        BASE::context().errors().report(st);
+        return;
+    }
+    const qint64 run = Database::newRunId();
+    // Until the window takes the run over, any way out removes it.
+    auto guard = std::make_unique<Ledger::RunGuard>(*db, run);
+    Ledger::Posting posting(*db, run, GLO.StartDate, GLO.EndDate, Ledger::Order::ExpensesFirst);
+    ProcessWindow progress(parent);
+    const ProcessWindow::Outcome o =
+        progress.run([&](const QDeadlineTimer& deadline, bool* finished, double* done) { return posting.step(deadline, finished, done); });
+    if (!o.status.ok() || o.cancelled) {
+        BASE::context().errors().report(o.status);
+        return;
+    }
+    st = Ledger::writeTrialBalance(*db, run);
+    if (!st.ok()) {
+        BASE::context().errors().report(st);
+        return;
+    }
+    guard->release();
+    Procedures::show(new TBalancex(run, opening, closing));
+}
+
+VESPERON_PROCEDURE(GetTBDateRange, [](const Procedures::Args&) { GetTBDateRange::run(); })

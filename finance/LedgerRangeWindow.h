@@ -1,0 +1,39 @@
+#pragma once
+#include "core/Date.h"
+#include "core/Money.h"
+#include "ui/SelectionWindow.h"
+#include <optional>
+
+class QGridLayout;
+class QLineEdit;
+class QVBoxLayout;
+
+// What the general-ledger and trial-balance windows share: a start and an end date that open
+// with the range last chosen anywhere (GLO.StartDate, GLO.EndDate) and have the "..." calendar,
+// "&OK", "&Cancel" and help. The ranges are taken as typed: an empty or reversed one posts no
+// lines.
+class LedgerRangeWindow : public SelectionWindow {
+    Q_OBJECT
+public:
+    LedgerRangeWindow(const QString& procedure, const QString& title, const QString& help, QWidget* parent = nullptr);
+
+    QLineEdit* startEdit() const { return m_start; }
+    QLineEdit* endEdit() const { return m_end; }
+    void pickDate(QLineEdit* edit);   // what a "..." button does
+
+protected:
+    QGridLayout* grid() const { return m_grid; }
+    QVBoxLayout* texts() const { return m_texts; }
+    // Stores the typed range into GLO; false (with the entry marked) when a date is not a date.
+    bool takeRange();
+    // An amount entry ("n-14.2": a minus sign allowed); false when it holds no amount.
+    static std::optional<Money> amountOf(QLineEdit* edit);
+    QLineEdit* addAmount(const QString& prompt, const QString& name);
+
+private:
+    QLineEdit* addDate(const QString& prompt, const QString& name, Date value);
+    QGridLayout* m_grid;
+    QVBoxLayout* m_texts;
+    QLineEdit* m_start;
+    QLineEdit* m_end;
+};
