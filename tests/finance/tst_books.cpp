@@ -10,6 +10,7 @@
 #include "report/ReportProcess.h"
 #include "reports/TrialBalanceCheck.h"
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Report;
 
@@ -45,7 +46,17 @@ private:
         if (!st.ok()) qWarning("%s", qPrintable(st.message()));
         return out;
     }
-    qint64 workRows() { return Query(db(), TableId::GLEDGER).count() + Query(db(), TableId::TBTPS).count(); }
+    // Rows of every run in both work tables: a work table's query sees one run only.
+    qint64 workRows() {
+        qint64 n = 0;
+        for (const char* sql : {"SELECT count(*) FROM GLEDGER", "SELECT count(*) FROM TBTPS"}) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db().handle(), sql, -1, &s, nullptr);
+            n += sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 1000000;
+            sqlite3_finalize(s);
+        }
+        return n;
+    }
 
     std::vector<Page> print(const QString& name, const Procedures::Args& args, ReportContext::Run* totals = nullptr,
                             ReportDefinition* made = nullptr) {
