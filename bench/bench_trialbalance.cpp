@@ -115,13 +115,32 @@ Times direct(sqlite3* db, qint64 run, Date start, Date end, qint64* rows) {
     return t.elapsed();
 }
 
+// The sums straight from the two books, with no ledger lines in between.
+Times straight(Database& db, qint64 run, Date start, Date end, qint64* rows) {
+    const Stopwatch t;
+    Status st;
+    {
+        Transaction tx(db);
+        st = Ledger::writeTrialBalanceFromBooks(db, run, start, end, rows);
+        if (st.ok()) st = tx.commit();
+    }
+    if (!st.ok()) qFatal("straight: %s", qPrintable(st.message()));
+    return t.elapsed();
+}
+
+// The ledger posted into GLEDGER, then TBTPS summed from its lines.
 Times ours(Database& db, qint64 run, Date start, Date end, qint64* rows, qint64* lines) {
     const Stopwatch t;
-    const Ledger::Result r = Ledger::buildTrialBalance(db, run, start, end);
+    const Ledger::Result r = Ledger::post(db, run, start, end, Ledger::Order::ExpensesFirst);
+    Status st = r.status;
+    if (st.ok()) {
+        Transaction tx(db);
+        st = Ledger::writeTrialBalance(db, run);
+        if (st.ok()) st = tx.commit();
+    }
     const Times spent = t.elapsed();
-    if (!r.status.ok()) qFatal("trial balance: %s", qPrintable(r.status.message()));
+    if (!st.ok()) qFatal("trial balance: %s", qPrintable(st.message()));
     *lines = r.lines;
-    Status st;
     *rows = Query(db, TableId::TBTPS).run(run).count(&st);
     return spent;
 }
@@ -171,21 +190,31 @@ int main(int argc, char** argv) {
 
     Database& db = *Database::current(&st);
     if (!st.ok()) qFatal("open: %s", qPrintable(st.message()));
-    std::vector<Times> directTimes, ourTimes;
-    qint64 directRows = 0, ourRows = 0, lines = 0;
+    std::vector<Times> directTimes, ourTimes, straightTimes;
+    qint64 directRows = 0, ourRows = 0, straightRows = 0, lines = 0;
+    double directPeak = 0, ourPeak = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn + round) % 2 == 0) {
                 clear(raw);
                 directTimes.push_back(direct(raw, Database::newRunId(), start, end, &directRows));
+                if (round == 0) directPeak = peakMb();
             } else {
                 clear(db.handle());
                 ourTimes.push_back(ours(db, Database::newRunId(), start, end, &ourRows, &lines));
+                if (round == 0) ourPeak = peakMb();
             }
         }
-        std::printf("round %d: INSERT ... SELECT ... GROUP BY %.0f ms (processor %.0f ms), trial balance %.0f ms (processor %.0f ms)\n", round + 1,
-                    directTimes.back().wall, directTimes.back().cpu, ourTimes.back().wall, ourTimes.back().cpu);
+        clear(db.handle());
+        // What the trial-balance window and vesperon-cli trial-balance do.
+        straightTimes.push_back(straight(db, Database::newRunId(), start, end, &straightRows));
+        std::printf("round %d: INSERT ... SELECT ... GROUP BY %.0f ms (processor %.0f ms), trial balance %.0f ms (processor %.0f ms), "
+                    "straight from the books %.0f ms (processor %.0f ms)\n",
+                    round + 1, directTimes.back().wall, directTimes.back().cpu, ourTimes.back().wall, ourTimes.back().cpu, straightTimes.back().wall,
+                    straightTimes.back().cpu);
+        std::fflush(stdout);
     }
+    if (straightRows != directRows) qFatal("straight from the books: %lld accounts, the GROUP BY %lld", straightRows, directRows);
     clear(raw);
     if (directRows != ourRows) qFatal("the trial balance has %lld accounts, the GROUP BY %lld", ourRows, directRows);
     std::printf("trial balance of one year, %lld ledger lines, %lld accounts, median of %d rounds:\n", lines, ourRows, kRounds);
@@ -195,8 +224,14 @@ int main(int argc, char** argv) {
     const double wall = median(ourTimes, &Times::wall) / median(directTimes, &Times::wall);
     const double cpu = median(ourTimes, &Times::cpu) / median(directTimes, &Times::cpu);
     std::printf("  ratio:                              %8.2f     %8.2f     (goal <= 1.50) %s\n", wall, cpu, wall <= 1.5 ? "met" : "NOT MET");
+    std::printf("  straight from the books (no GLEDGER): %6.0f ms  %8.0f ms     ratio %.2f / %.2f\n", median(straightTimes, &Times::wall),
+                median(straightTimes, &Times::cpu), median(straightTimes, &Times::wall) / median(directTimes, &Times::wall),
+                median(straightTimes, &Times::cpu) / median(directTimes, &Times::cpu));
+    // The process holds both connections' page caches; the first figure is after the baseline
+    // alone ran (round 1 starts with it), the second after the trial balance also ran.
+    std::printf("  peak memory: after GROUP BY %.0f MB, after posting + TBTPS %.0f MB (goal <= 200) %s\n", directPeak, ourPeak,
+                ourPeak <= 200 ? "met" : "NOT MET");
     std::fflush(stdout);
-    std::printf("  peak memory of the process:         %8.0f MB              (goal <= 200) %s\n", peakMb(), peakMb() <= 200 ? "met" : "NOT MET");
     sqlite3_close(raw);
 
     // The income browse, opened on a connection that has not done the work above.

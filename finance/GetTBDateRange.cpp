@@ -47,17 +47,17 @@ void GetTBDateRange::buildAndShow(Money opening, Money closing, QWidget* parent)
     const qint64 run = Database::newRunId();
     // Until the window takes the run over, any way out removes it.
     auto guard = std::make_unique<Ledger::RunGuard>(*db, run);
-    Ledger::Posting posting(*db, run, GLO.StartDate, GLO.EndDate, Ledger::Order::ExpensesFirst);
+    // One statement sums the range; the progress window shows while it runs.
+    Ledger::Result built;
     ProcessWindow progress(parent);
-    const ProcessWindow::Outcome o =
-        progress.run([&](const QDeadlineTimer& deadline, bool* finished, double* done) { return posting.step(deadline, finished, done); });
-    if (!o.status.ok() || o.cancelled) {
-        BASE::context().errors().report(o.status);
-        return;
-    }
-    st = Ledger::writeTrialBalance(*db, run);
-    if (!st.ok()) {
-        BASE::context().errors().report(st);
+    const ProcessWindow::Outcome o = progress.run([&](const QDeadlineTimer&, bool* finished, double* done) {
+        built = Ledger::buildTrialBalance(*db, run, GLO.StartDate, GLO.EndDate);
+        *finished = true;
+        *done = 1;
+        return built.status;
+    });
+    if (!o.status.ok() || o.cancelled || !built.status.ok()) {
+        BASE::context().errors().report(o.status.ok() ? built.status : o.status);
         return;
     }
     guard->release();

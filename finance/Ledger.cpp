@@ -95,10 +95,27 @@ Status writeTrialBalance(Database& db, qint64 run, qint64* rows) {
     return g.execute(rows);
 }
 
+Status writeTrialBalanceFromBooks(Database& db, qint64 run, Date start, Date end, qint64* rows) {
+    GroupedCopy g(db, TableId::TBTPS);
+    g.run(run)
+        .source(TableId::EXPENCES, Cond::between(EXS::Date, start, end))
+        .group(TBT::GLCode, EXS::GLCODE)
+        .first(TBT::GLCodeAndDescription, EXS::GLDESCRIPTION)
+        .sum(TBT::Debit, EXS::Amount)
+        .source(TableId::INCOME, Cond::between(INK::Date, start, end))
+        .group(TBT::GLCode, INK::GLCODE)
+        .first(TBT::GLCodeAndDescription, INK::GLDESCRIPTION)
+        .sum(TBT::Credit, INK::Amount);
+    return g.execute(rows);
+}
+
 Result buildTrialBalance(Database& db, qint64 run, Date start, Date end, const Progress& progress) {
-    Result r = post(db, run, start, end, Order::ExpensesFirst, progress);
-    if (!r.status.ok() || r.cancelled) return r;
-    r.status = writeTrialBalance(db, run);
+    Result r;
+    Transaction tx(db);
+    if (!(r.status = tx.status()).ok()) return r;
+    r.status = writeTrialBalanceFromBooks(db, run, start, end, &r.lines);
+    if (r.status.ok()) r.status = tx.commit();
+    if (progress) progress(100);
     return r;
 }
 

@@ -46,7 +46,13 @@ Result post(Database& db, qint64 run, Date start, Date end, Order order, const P
 // debit the sum of the expenses, the description that of the account's first line.
 Status writeTrialBalance(Database& db, qint64 run, qint64* rows = nullptr);
 
-// The whole trial balance of a range: posting (expenses first) and the sums per account.
+// The same TBTPS rows summed straight from the expense and income rows of the range, without
+// ledger lines in between (expenses first, as the posting orders them).
+Status writeTrialBalanceFromBooks(Database& db, qint64 run, Date start, Date end, qint64* rows = nullptr);
+
+// The whole trial balance of a range, in one transaction. Nothing reads ledger lines of a trial
+// balance, so the sums come straight from the books (writeTrialBalanceFromBooks); the rows are
+// those posting and writeTrialBalance give. lines: the accounts written.
 Result buildTrialBalance(Database& db, qint64 run, Date start, Date end, const Progress& progress = {});
 
 struct Totals {

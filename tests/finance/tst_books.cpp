@@ -162,9 +162,12 @@ void TestBooks::runsAreRepeatableAndKeptApart() {
             out << QStringLiteral("%1 %2 %3 %4").arg(l.get(GLE::GLCODE)).arg(l.get(GLE::DATE).serial()).arg(l.get(GLE::INCOMEAMOUNT).cents()).arg(l.get(GLE::EXPENSEAMOUNT).cents());
         return out;
     };
+    auto both = [this](qint64 run, Date from, Date to) {
+        return Ledger::post(db(), run, from, to, Ledger::Order::IncomeFirst).status.ok() && Ledger::buildTrialBalance(db(), run, from, to).status.ok();
+    };
     const qint64 a = Database::newRunId(), b = Database::newRunId();
-    QVERIFY(Ledger::buildTrialBalance(db(), a, day(2021, 1, 1), day(2021, 1, 31)).status.ok());
-    QVERIFY(Ledger::buildTrialBalance(db(), b, day(2021, 1, 4), day(2021, 1, 5)).status.ok());
+    QVERIFY(both(a, day(2021, 1, 1), day(2021, 1, 31)));
+    QVERIFY(both(b, day(2021, 1, 4), day(2021, 1, 5)));
     const QStringList first = snapshot(a);
     QCOMPARE(first.size(), 6);
     QCOMPARE(snapshot(b).size(), 2);
@@ -174,7 +177,7 @@ void TestBooks::runsAreRepeatableAndKeptApart() {
     QVERIFY(Ledger::remove(db(), a).ok());
     QCOMPARE(snapshot(b).size(), 2);
     const qint64 again = Database::newRunId();
-    QVERIFY(Ledger::buildTrialBalance(db(), again, day(2021, 1, 1), day(2021, 1, 31)).status.ok());
+    QVERIFY(both(again, day(2021, 1, 1), day(2021, 1, 31)));
     QCOMPARE(snapshot(again), first);
     QVERIFY(Ledger::remove(db(), again).ok());
     {
@@ -204,13 +207,22 @@ void TestBooks::trialBalanceLines() {
     income(day(2023, 6, 5), 700, "Hall hire", "M400", "Hall, as income");
     expense(day(2023, 6, 6), 250, "Plumber", "M400", "Hall, as expense");
     income(day(2023, 6, 7), 999, "Unbooked", "");
+    auto lines = [this](qint64 run) {
+        QStringList got;
+        for (const Record& t : rows(TableId::TBTPS, run, TBT::KEYGLCODE))
+            got << QStringLiteral("%1|%2|%3|%4").arg(t.get(TBT::GLCode), t.get(TBT::GLCodeAndDescription)).arg(t.get(TBT::Debit).cents()).arg(t.get(TBT::Credit).cents());
+        return got;
+    };
+    const QStringList expected = {"||0|999", "E300|Electricity|15000|0", "I100|Fundraising|0|20001", "I200|Collections|0|30000", "M400|Hall, as expense|250|700"};
+    // Summed straight from the books, as the trial balance is built ...
     const qint64 run = Database::newRunId();
     QVERIFY(Ledger::buildTrialBalance(db(), run, day(2023, 6, 1), day(2023, 6, 30)).status.ok());
-    QStringList got;
-    for (const Record& t : rows(TableId::TBTPS, run, TBT::KEYGLCODE))
-        got << QStringLiteral("%1|%2|%3|%4").arg(t.get(TBT::GLCode), t.get(TBT::GLCodeAndDescription)).arg(t.get(TBT::Debit).cents()).arg(t.get(TBT::Credit).cents());
-    const QStringList expected = {"||0|999", "E300|Electricity|15000|0", "I100|Fundraising|0|20001", "I200|Collections|0|30000", "M400|Hall, as expense|250|700"};
-    QCOMPARE(got, expected);
+    QCOMPARE(lines(run), expected);
+    // ... and from ledger lines posted expenses first: the same rows.
+    const qint64 posted = Database::newRunId();
+    QVERIFY(Ledger::post(db(), posted, day(2023, 6, 1), day(2023, 6, 30), Ledger::Order::ExpensesFirst).status.ok());
+    QVERIFY(Ledger::writeTrialBalance(db(), posted).ok());
+    QCOMPARE(lines(posted), expected);
     Status st;
     const Ledger::Totals totals = Ledger::totals(db(), run, &st);
     QVERIFY(st.ok());

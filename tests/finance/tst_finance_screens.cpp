@@ -277,7 +277,7 @@ void TestFinanceScreens::trialBalanceWindowsOwnTheirRuns() {
     january->close();
     QApplication::processEvents();
     QCOMPARE(count(TableId::TBTPS), qint64(1));
-    QCOMPARE(Query(db(), TableId::GLEDGER).run(februaryRun).count(), qint64(1));
+    QCOMPARE(Query(db(), TableId::TBTPS).run(februaryRun).count(), qint64(1));
     february->close();
     QApplication::processEvents();
     QCOMPARE(count(TableId::TBTPS), qint64(0));
