@@ -19,12 +19,8 @@
 namespace {
 
 std::optional<Date> date(const CliArgs& a, const QString& name, QTextStream& err) {
-    const auto v = a.option(name);
-    const auto d = v ? Picture(QStringLiteral("@d10")).parseDate(*v) : std::nullopt;
-    if (!d || d->isNull()) {
-        err << "vesperon-cli: trial-balance needs " << name << " YYYY/MM/DD" << (v ? QStringLiteral(", not \"%1\"").arg(*v) : QString()) << "\n";
-        return std::nullopt;
-    }
+    const auto d = a.date(name);
+    if (!d) err << "vesperon-cli: trial-balance needs " << name << " YYYY/MM/DD\n";
     return d;
 }
 
@@ -101,7 +97,7 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
         st = csv.start(*csvFile);
         bool finished = false;
         while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
-        csv.close();
+        if (st.ok()) st = csv.finish();
         if (!st.ok()) {
             err << "vesperon-cli: " << st.message() << "\n";
             return 1;
@@ -132,4 +128,6 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 VESPERON_CLI_COMMAND(trialBalance, QStringLiteral("trial-balance"),
                      QStringLiteral("trial-balance --start YYYY/MM/DD --end YYYY/MM/DD --opening X --closing Y [--csv FILE] [--pdf FILE | --text FILE]"),
-                     runTrialBalance)
+                     runTrialBalance,
+                     {Cli::date("--start"), Cli::date("--end"), Cli::text("--opening", "X"), Cli::text("--closing", "Y"), Cli::text("--csv", "FILE"),
+                      Cli::text("--pdf", "FILE"), Cli::text("--text", "FILE")})

@@ -1,6 +1,5 @@
 #include "CliCommand.h"
 #include "core/Clock.h"
-#include "core/Picture.h"
 #include <QApplication>
 #include <QDir>
 #include <unistd.h>
@@ -18,24 +17,16 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
-    const CliArgs args(QApplication::arguments());
+    const CliArgs args(QApplication::arguments(), Cli::globalOptions(), Cli::find);
     if (!args.error().isEmpty()) {
         err << "vesperon-cli: " << args.error() << "\n";
         return 2;
     }
-    if (auto today = args.option(QStringLiteral("--today"))) {
-        const auto d = Picture(QStringLiteral("@d10")).parseDate(*today);
-        if (!d || d->isNull()) {
-            err << "vesperon-cli: --today needs a date as YYYY/MM/DD, not \"" << *today << "\"\n";
-            return 2;
-        }
-        Clock::setToday(*d);
-    }
+    if (const auto today = args.date(QStringLiteral("--today"))) Clock::setToday(*today);
+    if (const CliCommand* c = args.command()) return c->run(args, out, err);
     const QString command = args.positional().value(0);
-    for (const CliCommand& c : Cli::commands())
-        if (c.name == command) return c.run(args, out, err);
     err << (command.isEmpty() ? QStringLiteral("vesperon-cli: no command given") : QStringLiteral("vesperon-cli: unknown command \"%1\"").arg(command)) << "\n";
-    err << "usage: vesperon-cli [--data DIR] COMMAND ...\n";
+    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] COMMAND ...\n";
     for (const CliCommand& c : Cli::commands()) err << "  " << c.usage << "\n";
     return 2;
 }

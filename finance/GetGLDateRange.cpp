@@ -30,24 +30,18 @@ void GetGLDateRange::run(QWidget* parent) {
 }
 
 void GetGLDateRange::printLedger(QWidget* parent) {
-    Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
-        BASE::context().errors().report(st);
-        return;
-    }
     const qint64 run = Database::newRunId();
-    Ledger::RunGuard guard(*db, run);
-    Ledger::Posting posting(*db, run, GLO.StartDate, GLO.EndDate, Ledger::Order::IncomeFirst);
-    ProcessWindow progress(parent);
-    const ProcessWindow::Outcome o =
-        progress.run([&](const QDeadlineTimer& deadline, bool* finished, double* done) { return posting.step(deadline, finished, done); });
+    std::optional<Ledger::RunGuard> guard;
+    std::optional<Ledger::Posting> posting;
     // Cancel stops the whole run: a ledger of part of the range would mislead.
-    if (!o.status.ok() || o.cancelled) {
-        BASE::context().errors().report(o.status);
-        return;
-    }
-    Procedures::start(QStringLiteral("PrintGLReport"), {{Report::Arg::run(), run}, {Report::Arg::wait(), true}});
+    const bool posted = runWork(parent, [&](Database& db) -> ProcessWindow::Slice {
+        guard.emplace(db, run);
+        posting.emplace(db, run, GLO.StartDate, GLO.EndDate, Ledger::Order::IncomeFirst);
+        return [&](const QDeadlineTimer& deadline, bool* finished, double* done) { return posting->step(deadline, finished, done); };
+    });
+    // An unfinished posting is dropped (its lines rolled back) before the run is removed.
+    posting.reset();
+    if (posted) Procedures::start(QStringLiteral("PrintGLReport"), {{Report::Arg::run(), run}, {Report::Arg::wait(), true}});
 }
 
 VESPERON_PROCEDURE(GetGLDateRange, [](const Procedures::Args&) { GetGLDateRange::run(); })

@@ -1,5 +1,6 @@
 #pragma once
 #include "LedgerRangeWindow.h"
+#include <optional>
 
 // "Dte Range for the General Ledger": on OK the income and expenses of the range are posted
 // into a run of GLEDGER of their own, printed with PrintGLReport, and the run removed when the

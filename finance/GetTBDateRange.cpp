@@ -38,28 +38,19 @@ void GetTBDateRange::run(QWidget* parent) {
 }
 
 void GetTBDateRange::buildAndShow(Money opening, Money closing, QWidget* parent) {
-    Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
-        BASE::context().errors().report(st);
-        return;
-    }
     const qint64 run = Database::newRunId();
     // Until the window takes the run over, any way out removes it.
-    auto guard = std::make_unique<Ledger::RunGuard>(*db, run);
+    std::optional<Ledger::RunGuard> guard;
     // One statement sums the range; the progress window shows while it runs.
-    Ledger::Result built;
-    ProcessWindow progress(parent);
-    const ProcessWindow::Outcome o = progress.run([&](const QDeadlineTimer&, bool* finished, double* done) {
-        built = Ledger::buildTrialBalance(*db, run, GLO.StartDate, GLO.EndDate);
-        *finished = true;
-        *done = 1;
-        return built.status;
+    const bool built = runWork(parent, [&](Database& db) -> ProcessWindow::Slice {
+        guard.emplace(db, run);
+        return [&db, run](const QDeadlineTimer&, bool* finished, double* done) {
+            *finished = true;
+            *done = 1;
+            return Ledger::buildTrialBalance(db, run, GLO.StartDate, GLO.EndDate).status;
+        };
     });
-    if (!o.status.ok() || o.cancelled || !built.status.ok()) {
-        BASE::context().errors().report(o.status.ok() ? built.status : o.status);
-        return;
-    }
+    if (!built) return;
     guard->release();
     Procedures::show(new TBalancex(run, opening, closing));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "LedgerRangeWindow.h"
+#include <optional>
 
 class QLineEdit;
 

@@ -1,4 +1,7 @@
 #include "LedgerRangeWindow.h"
+#include "core/Base.h"
+#include "core/Database.h"
+#include "core/ErrorManager.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Picture.h"
@@ -103,3 +106,16 @@ bool LedgerRangeWindow::takeRange() {
 }
 
 std::optional<Money> LedgerRangeWindow::amountOf(QLineEdit* edit) { return amountPicture().parseMoney(edit->text()); }
+
+bool LedgerRangeWindow::runWork(QWidget* parent, const std::function<ProcessWindow::Slice(Database& db)>& work) {
+    Status st;
+    Database* db = Database::current(&st);
+    if (!db) {
+        BASE::context().errors().report(st);
+        return false;
+    }
+    ProcessWindow progress(parent);
+    const ProcessWindow::Outcome o = progress.run(work(*db));
+    BASE::context().errors().report(o.status);
+    return o.status.ok() && !o.cancelled;
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Date.h"
 #include "core/Money.h"
+#include "core/Database.h"
+#include "ui/ProcessWindow.h"
 #include "ui/SelectionWindow.h"
 #include <optional>
 
@@ -20,6 +22,10 @@ public:
     QLineEdit* startEdit() const { return m_start; }
     QLineEdit* endEdit() const { return m_end; }
     void pickDate(QLineEdit* edit);   // what a "..." button does
+
+    // The work behind OK, on the calling thread's connection under the progress window. True
+    // when it ran to its end; a failure is reported, and Cancel stops the whole of it.
+    static bool runWork(QWidget* parent, const std::function<ProcessWindow::Slice(Database& db)>& work);
 
 protected:
     QGridLayout* grid() const { return m_grid; }

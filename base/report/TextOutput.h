@@ -1,6 +1,6 @@
 #pragma once
 #include "report/ReportExport.h"
-#include "report/PartFile.h"
+#include "core/SafeFile.h"
 #include "report/ReportModel.h"
 #include <QFile>
 #include <QStringList>
@@ -27,9 +27,10 @@ public:
     static QStringList render(const Page& p, const DocumentInfo& info);
 
 private:
-    PartFile m_file;
+    Status cannotWrite(const QString& reason) const;
+
+    SafeFile m_file;
     const DocumentInfo* m_info = nullptr;
-    QFile m_out;
     int m_pages = 0;
 };
 

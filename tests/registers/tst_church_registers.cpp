@@ -448,7 +448,7 @@ void TestChurchRegisters::csvFiles() {
     bool finished = false;
     QVERIFY(out.writeBatch(100, &finished).ok());
     QVERIFY(finished);
-    out.close();
+    QVERIFY(out.finish().ok());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), header + "\r\n" + line + "\r\n");

@@ -394,7 +394,7 @@ void TestOfficeRegisters::csvFiles() {
     QVERIFY(out.start(file).ok());
     bool finished = false;
     QVERIFY(out.writeBatch(100, &finished).ok());
-    out.close();
+    QVERIFY(out.finish().ok());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), header + "\r\n" + line + "\r\n");
