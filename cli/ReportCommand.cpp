@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "core/Query.h"
 #include "admin/ParishSettings.h"
+#include "finance/Ledger.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PdfOutput.h"
 #include "report/ReportProcess.h"
@@ -69,7 +70,8 @@ std::optional<BirthdayFill::Kind> fillKind(Fill f) {
     case Fill::TodaysBirthdays: return BirthdayFill::Kind::TodaysBirthDays;
     case Fill::AllAnniversaries: return BirthdayFill::Kind::AllAnniversaries;
     case Fill::TodaysAnniversaries: return BirthdayFill::Kind::TodaysAnniversaries;
-    case Fill::None: break;
+    case Fill::None:
+    case Fill::GeneralLedger: break;
     }
     return std::nullopt;
 }
@@ -143,9 +145,9 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         GLO_SET(Month, *m);
     }
 
-    // Only the lists over the birthday work table write (their run's rows); the rest read.
+    // Reports over a work table (the birthday lists, the ledger) write their run's rows; the rest read.
     const std::optional<BirthdayFill::Kind> kind = fillKind(entry->fill);
-    Database* db = Cli::open(a, err, kind ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
+    Database* db = Cli::open(a, err, (kind || entry->fill == Fill::GeneralLedger) ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
     if (entry->params & Bank) {
         // A number that names no account would print an empty statement as if it were one.
@@ -187,6 +189,18 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
             if (const Status st = db->removeRun(TableId::BIRTDAYS, run); !st.ok()) err << "vesperon-cli: " << st.message() << "\n";
         }
     } cleanup{db, run, err};
+    // The general ledger prints the lines of the range posted into a run of its own, removed
+    // however the printing ends.
+    std::optional<Ledger::RunGuard> ledger;
+    if (entry->fill == Fill::GeneralLedger) {
+        ledger.emplace(*db, Database::newRunId());
+        const Ledger::Result r = Ledger::post(*db, ledger->run(), GLO.StartDate, GLO.EndDate, Ledger::Order::IncomeFirst);
+        if (!r.status.ok()) {
+            err << "vesperon-cli: " << r.status.message() << "\n";
+            return 1;
+        }
+        args.insert(Arg::run(), ledger->run());
+    }
 
     ReportDefinition definition = entry->make(args);
     // A report of one record by its number prints nothing useful for a number nobody has.

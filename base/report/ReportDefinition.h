@@ -35,6 +35,8 @@ struct ReportDefinition {
     std::function<Status(Database&, ReportContext::Run&)> open;
     // Strings computed for each row before its detail prints.
     std::function<void(ReportContext&)> perRecord;
+    // Runs with the finished run's totals just before the preview shows (a check to report).
+    std::function<void(const ReportContext::Run&)> beforePreview;
     Layout layout;
 };
 
@@ -45,7 +47,8 @@ REPORT_EXPORT QString declaredName(TableId t);
 // OneDate: the start date alone (GLO.StartDate); Unique: the salary row (GLO.UniqueSalaryRecord).
 enum Param { NoParam = 0, Number = 1, Ward = 2, DateRange = 4, Month = 8, Bank = 16, OneDate = 32, Unique = 64 };
 // Work tables a report prints, filled by its list window before it starts.
-enum class Fill { None, AllBirthdays, TodaysBirthdays, AllAnniversaries, TodaysAnniversaries };
+// GeneralLedger: the ledger lines of the date range, posted into GLEDGER.
+enum class Fill { None, AllBirthdays, TodaysBirthdays, AllAnniversaries, TodaysAnniversaries, GeneralLedger };
 
 struct ReportEntry {
     QString name;
@@ -67,6 +70,8 @@ inline QString ward() { return QStringLiteral("ward"); }      // ward number
 inline QString run() { return QStringLiteral("run"); }        // work-table run to print
 inline QString bank() { return QStringLiteral("bank"); }      // a bank account's record number
 inline QString wait() { return QStringLiteral("wait"); }      // true: the caller waits until the report ends
+inline QString opening() { return QStringLiteral("opening"); } // bank balances, in cents
+inline QString closing() { return QStringLiteral("closing"); }
 }
 
 // Starts a report as a screen would: sort choice, progress window, output choice, preview.

@@ -22,6 +22,7 @@ public:
     qint64 records() const { return m_total; }   // in the view, counted by open()
     // Known once open() has counted: the run would end without a page.
     bool printsNothing() const { return m_total == 0 && !m_definition.layout.printWhenEmpty; }
+    const ReportContext::Run& context() const { return m_run; }
 
     // Opens, processes and finishes in one go; stops when progress returns false (cancelled).
     static Status run(const ReportDefinition& definition, Database& db, PageSink& sink, const std::function<bool(int)>& progress = {}, bool* cancelled = nullptr);

@@ -103,6 +103,7 @@ void ReportRun::tick() {
         return end();
     }
     if (m_pages->pages().empty()) return nothingToPrint();
+    if (m_definition.beforePreview) m_definition.beforePreview(m_process->context());
     std::vector<Page> pages = m_pages->pages();
     m_preview = new ReportPreview(m_pages->info(), std::move(pages), m_target, m_file);
     m_pages.reset();

@@ -107,6 +107,12 @@ void DateRangeWindow::run(const QString& procedure, const QString& report, QWidg
     w.exec();
 }
 
+void DateRangeWindow::runForDayBook(const QString& procedure, const QString& report, QWidget* parent) {
+    DateRangeWindow w(procedure, report, parent);
+    w.setDayBookChecks();
+    w.exec();
+}
+
 DateRangeWindow::Problem DateRangeWindow::check(Date start, Date end) {
     if (start.isNull()) return Problem::NoStart;
     if (end.isNull()) return Problem::NoEnd;
@@ -125,8 +131,8 @@ void DateRangeWindow::accept() {
     const Problem p = m_single ? (start.isNull() ? Problem::NoStart : Problem::None) : check(start, end);
     if (p != Problem::None) {
         const CheckText t = textOf(p);
-        Messages::show(QString::fromLatin1(t.caption), QString::fromLatin1(t.text), Messages::Icon::Warning);
-        QLineEdit* offending = p == Problem::NoEnd ? m_end : m_start;
+        Messages::show(QString::fromLatin1(t.caption), QString::fromLatin1(t.text), m_icon);
+        QLineEdit* offending = p == Problem::NoEnd || (p == Problem::EndBeforeStart && m_reversedFocusesEnd) ? m_end : m_start;
         offending->setFocus();
         offending->selectAll();
         return;

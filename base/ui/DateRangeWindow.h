@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/UiExport.h"
 #include "core/Date.h"
+#include "core/Messages.h"
 #include "ui/SelectionWindow.h"
 #include <functional>
 
@@ -28,6 +29,10 @@ public:
     void setSingleDate(const QString& prompt);
     void setText(const QString& text);   // the line above the dates
     bool singleDate() const { return m_single; }
+    // The day books' windows answer a reversed range with the focus on the end date and their
+    // messages with the information icon; the registers' keep the start date and the warning.
+    void setDayBookChecks() { m_reversedFocusesEnd = true; m_icon = Messages::Icon::Information; }
+    static void runForDayBook(const QString& procedure, const QString& report, QWidget* parent = nullptr);
 
     QLineEdit* startEdit() const { return m_start; }
     QLineEdit* endEdit() const { return m_end; }
@@ -50,4 +55,6 @@ private:
     bool m_single = false;
     QLineEdit* m_start = nullptr;
     QLineEdit* m_end = nullptr;
+    bool m_reversedFocusesEnd = false;
+    Messages::Icon m_icon = Messages::Icon::Warning;
 };

@@ -1,0 +1,88 @@
+#include "TBalancex.h"
+#include "Ledger.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Query.h"
+#include "core/Messages.h"
+#include "core/Picture.h"
+#include "report/ReportDefinition.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+
+BrowseDefinition TBalancex::definition() {
+    BrowseDefinition d;
+    d.procedure = QStringLiteral("TBalancex");
+    d.title = QStringLiteral("Trial Balance");
+    d.listName = QStringLiteral("Browsing the TBTps file");
+    d.table = TableId::TBTPS;
+    d.tabs = {{QStringLiteral("&1) KeyGLCode"), {}, TBT::KEYGLCODE, Cond(), LocatorKind::Step, TBT::GLCode}};
+    d.columns = {{TBT::GLCode, QStringLiteral("GLC ode"), QStringLiteral("@S7")},
+                 {TBT::GLCodeAndDescription, QStringLiteral("Description"), QStringLiteral("@S30")},
+                 {TBT::Debit, QStringLiteral("Debit"), QStringLiteral("@N_12.2b")},
+                 {TBT::Credit, QStringLiteral("Credit"), QStringLiteral("@N_12.2b")}};
+    d.csv = {QStringLiteral("\\TBTpsExport.CSV"), {TBT::GLCode, TBT::GLCodeAndDescription, TBT::Credit, TBT::Debit}, {}};
+    return d;
+}
+
+TBalancex::TBalancex(qint64 run, Money opening, Money closing, QWidget* parent)
+    : BrowseWindow(definition(), parent), m_run(run), m_opening(opening), m_closing(closing) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(620, 520);
+    setRun(run);
+    const Picture n13(QStringLiteral("@n-13.2"));
+    m_debits = addDetailValue(QStringLiteral("Total Debits:"), 14, [this, n13] { return n13.formatMoney(m_totalDebits).trimmed(); });
+    m_credits = addDetailValue(QStringLiteral("Total Credits:"), 14, [this, n13] { return n13.formatMoney(m_totalCredits).trimmed(); });
+    addButton(QStringLiteral("&Print Trial Balance"), {QStringLiteral("Print the trial balance")}, [this] { print(); },
+              [this] { return Procedures::exists(QStringLiteral("PrintTrialBalancexx")) && !m_printing; });
+    addStandardButton(BrowseAction::Export, {QStringLiteral("Export the browse data to"), QStringLiteral("an Excel (CSV) file")});
+    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HELPTRIALBALANCEWINDOW"));
+    addStandardButton(BrowseAction::Close);
+    sum();
+}
+
+TBalancex::~TBalancex() { removeRun(); }
+
+// The rows never change while the window is open, so the totals are summed once.
+void TBalancex::sum() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Status st;
+    if (Database* db = Database::current(&st)) {
+        const Ledger::Totals t = Ledger::totals(*db, m_run, &st);
+        if (st.ok()) {
+            m_totalDebits = t.debit;
+            m_totalCredits = t.credit;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    BASE::context().errors().report(st);
+    m_debits->setText(Picture(QStringLiteral("@n-13.2")).formatMoney(m_totalDebits).trimmed());
+    m_credits->setText(Picture(QStringLiteral("@n-13.2")).formatMoney(m_totalCredits).trimmed());
+}
+
+void TBalancex::print() {
+    m_printing = true;
+    refreshEnabled();
+    Procedures::start(QStringLiteral("PrintTrialBalancexx"), {{Report::Arg::run(), m_run},
+                                                             {Report::Arg::opening(), m_opening.cents()},
+                                                             {Report::Arg::closing(), m_closing.cents()},
+                                                             {Report::Arg::wait(), true}});
+    m_printing = false;
+    refreshEnabled();
+}
+
+void TBalancex::closeEvent(QCloseEvent* e) {
+    if (m_printing) {
+        e->ignore();
+        Messages::info(definition().title, QStringLiteral("The trial balance is still being printed.|Close the printout first, then the trial balance."));
+        return;
+    }
+    BrowseWindow::closeEvent(e);
+    removeRun();
+}
+
+void TBalancex::removeRun() {
+    if (m_removed) return;
+    m_removed = true;
+    if (Database* db = Database::current()) BASE::context().errors().report(Ledger::remove(*db, m_run));
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/Money.h"
+#include "ui/BrowseWindow.h"
+
+class QLineEdit;
+
+// "Trial Balance": the accounts of one run of TBTPS with their debits and credits, the totals
+// of both, the printout with its check against the bank balances, and "Export to CSV". The
+// window owns the run: closing it removes the run's rows from TBTPS and GLEDGER.
+class TBalancex : public BrowseWindow {
+    Q_OBJECT
+public:
+    TBalancex(qint64 run, Money opening, Money closing, QWidget* parent = nullptr);
+    ~TBalancex() override;
+    static BrowseDefinition definition();
+
+    qint64 run() const { return m_run; }
+    QLineEdit* debitsField() const { return m_debits; }
+    QLineEdit* creditsField() const { return m_credits; }
+    void print();   // what "&Print Trial Balance" does; the window waits for the printout
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void sum();
+    void removeRun();
+
+    qint64 m_run;
+    Money m_opening, m_closing;
+    Money m_totalDebits, m_totalCredits;
+    QLineEdit* m_debits = nullptr;
+    QLineEdit* m_credits = nullptr;
+    bool m_printing = false;
+    bool m_removed = false;
+};

@@ -1,0 +1,139 @@
+// Month end from a script: vesperon-cli import-csv of the books, trial-balance with its exit
+// code and check text, and the general ledger through report; the work tables end empty.
+#include "TestData.h"
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <sqlite3.h>
+
+class TestBooksCli : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestData> m_data;
+    QTemporaryDir m_files;
+
+    static int cli(const QStringList& args, QString* out, QString* err) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
+        if (!p.waitForFinished(60000)) return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+    QString file(const QString& name, const QByteArray& text) {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        f.write(text);
+        return path;
+    }
+    int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QString o, e;
+        const int code = cli(QStringList{"--data", m_data->folder()} + args, &o, &e);
+        if (out) *out = o;
+        if (err) *err = e;
+        return code;
+    }
+    qint64 rows(const char* table) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(m_data->db().handle(), QByteArray("SELECT count(*) FROM ").append(table).constData(), -1, &s, nullptr);
+        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    }
+    void books() {
+        QString err;
+        QCOMPARE(run({"import-csv", "CHARTACC", file("chart.csv", "GLDESCRIPTION,GLCODE,INCOMEOREXPENSE\nCollections,100,\nRent,200,Expense\n")}, nullptr, &err), 0);
+        QCOMPARE(run({"import-csv", "INCOME", file("income.csv", "Date,Amount,ReceivedFrom,GLCODE\n2026/01/01,300.00,Mass,100\n2026/01/31,200.00,Fete,100\n"
+                                                                  "2026/02/01,99.99,Late,100\n")}, nullptr, &err), 0);
+        QCOMPARE(run({"import-csv", "EXPENCES", file("expenses.csv", "Date,Amount,Reason,Mode,GLCODE\n2026/01/15,200.00,Landlord,Cash,200\n")}, nullptr, &err), 0);
+    }
+
+private slots:
+    void init() { m_data = std::make_unique<TestData>(); }
+    void cleanup() { m_data.reset(); }
+    void trialBalance_data();
+    void trialBalance();
+    void trialBalanceRefusesWhatItCannotRead_data();
+    void trialBalanceRefusesWhatItCannotRead();
+    void ledgerPrintsAndLeavesNoLines();
+    void importOfABadLastRowLoadsNothing();
+};
+
+void TestBooksCli::trialBalance_data() {
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("balances") << "1300.00" << 0 << "Trial Balance in order: Your Trial Balance balances!";
+    QTest::newRow("out") << "1250" << 3 << "Trial Balance Out: The Trial Balance does not balance... \nThe closing balance should be R    1,300.00 but it is R    1,250.00\nPlease check!";
+}
+
+void TestBooksCli::trialBalance() {
+    QFETCH(QString, closing);
+    QFETCH(int, exitCode);
+    QFETCH(QString, verdict);
+    books();
+    const QString csv = m_files.filePath("TBTpsExport.CSV");
+    const QString text = m_files.filePath("tb.txt");
+    QString out, err;
+    QCOMPARE(run({"trial-balance", "--start", "2026/01/01", "--end", "2026/01/31", "--opening", "1000", "--closing", closing, "--csv", csv, "--text", text}, &out, &err),
+             exitCode);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3 + int(verdict.count('\n')) + 1);
+    QVERIFY2(lines[0].startsWith("100") && lines[0].contains("Collections") && lines[0].endsWith("0.00        500.00"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("200") && lines[1].contains("Rent") && lines[1].endsWith("200.00          0.00"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("Totals:") && lines[2].endsWith("200.00        500.00"), qPrintable(lines[2]));
+    QCOMPARE(lines.mid(3).join('\n'), verdict);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readLine().trimmed(), QByteArray("\"TBT:GLCode\",\"TBT:GLCodeAndDescription\",\"TBT:Credit\",\"TBT:Debit\""));
+    QVERIFY(f.readAll().contains(",500.00,0.00"));
+    QVERIFY(QFile::exists(text));
+    QCOMPARE(rows("TBTPS"), qint64(0));
+    QCOMPARE(rows("GLEDGER"), qint64(0));
+}
+
+void TestBooksCli::trialBalanceRefusesWhatItCannotRead_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("no closing") << QStringList{"--start", "2026/01/01", "--end", "2026/01/31", "--opening", "0"} << "--closing";
+    QTest::newRow("amount with three places") << QStringList{"--start", "2026/01/01", "--end", "2026/01/31", "--opening", "1.005", "--closing", "0"} << "--opening";
+    QTest::newRow("amount with a comma") << QStringList{"--start", "2026/01/01", "--end", "2026/01/31", "--opening", "1,000", "--closing", "0"} << "--opening";
+    QTest::newRow("no date") << QStringList{"--start", "someday", "--end", "2026/01/31", "--opening", "0", "--closing", "0"} << "--start";
+}
+
+void TestBooksCli::trialBalanceRefusesWhatItCannotRead() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, complaint);
+    QString out, err;
+    QCOMPARE(run(QStringList{"trial-balance"} + args, &out, &err), 2);
+    QVERIFY2(err.contains(complaint), qPrintable(err));
+    QVERIFY(out.isEmpty());
+}
+
+void TestBooksCli::ledgerPrintsAndLeavesNoLines() {
+    books();
+    const QString text = m_files.filePath("gl.txt");
+    QString out, err;
+    QCOMPARE(run({"report", "PrintGLReport", "--start", "2026/01/01", "--end", "2026/01/31", "--text", text}, &out, &err), 0);
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString printed = QString::fromUtf8(f.readAll());
+    QVERIFY(printed.contains("GENERAL LEDGER FOR THE DATE RANGE 2026/01/01 TO 2026/01/31"));
+    QVERIFY(printed.contains("Mass") && printed.contains("Fete") && printed.contains("Landlord"));
+    QVERIFY(!printed.contains("Late"));
+    QCOMPARE(rows("GLEDGER"), qint64(0));
+}
+
+void TestBooksCli::importOfABadLastRowLoadsNothing() {
+    QString out, err;
+    const QString path = file("cheques.csv", "Date,Amount,ChequeNumber,IssuedTo,Reason\n2026/03/01,100.00,000101,Plumber,Repairs\n"
+                                             "2026/03/02,50.00,000102,Printer,Bulletins\n2026/03/40,1.00,000103,Nobody,Bad date\n");
+    QVERIFY(run({"import-csv", "CHEQUES", path}, &out, &err) != 0);
+    QVERIFY2(err.contains("line 4"), qPrintable(err));
+    QCOMPARE(rows("CHEQUES"), qint64(0));
+}
+
+QTEST_MAIN(TestBooksCli)
+#include "tst_books_cli.moc"

@@ -1,0 +1,288 @@
+// The books' windows driven as a user would: the financial menu's rights, the chart form's type
+// rule, the account drop lists, the day books' date-range windows, and the trial-balance window
+// that owns its run.
+#include "Gui.h"
+#include "TestData.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Procedures.h"
+#include "core/Query.h"
+#include "finance/AccountDropList.h"
+#include "finance/FinancialMenu.h"
+#include "finance/GetTBDateRange.h"
+#include "finance/TBalancex.h"
+#include "finance/UpdChartOfAccounts.h"
+#include "finance/UpdateExpenses.h"
+#include "finance/UpdateIncome.h"
+#include "registers/Corvane.h"
+#include "ui/DateRangeWindow.h"
+#include "ui/FieldEditors.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <sqlite3.h>
+
+class TestFinanceScreens : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_cwd;
+    std::unique_ptr<TestData> m_data;
+    QStringList m_started;   // printouts the date-range windows started, with their range
+    Database& db() { return m_data->db(); }
+
+    void account(const QString& description, const QString& code, const QString& choice) {
+        Record a(TableId::CHARTACC);
+        a.set(CHA::GLDESCRIPTION, description);
+        a.set(CHA::GLCODE, code);
+        a.set(CHA::INCOMEOREXPENSE, choice);
+        UpdChartOfAccounts::settleType(a);
+        QVERIFY(db().insert(a).ok());
+    }
+    // Rows of every run: a work table's query sees one run only.
+    qint64 count(TableId t) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db().handle(), qPrintable(QStringLiteral("SELECT count(*) FROM %1").arg(Catalogue::table(t).name)), -1, &s, nullptr);
+        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    }
+
+private slots:
+    void initTestCase();
+    void init() { m_data = std::make_unique<TestData>(); }
+    void cleanup() { m_data.reset(); }
+
+    void menuButtonsFollowRightsAndInstalledScreens_data();
+    void menuButtonsFollowRightsAndInstalledScreens();
+    void chartAccountTypeFollowsTheOption_data();
+    void chartAccountTypeFollowsTheOption();
+    void dropListOffersOneTypeAndCopiesTheAccount();
+    void dateRangeChecks_data();
+    void dateRangeChecks();
+    void trialBalanceWindowsOwnTheirRuns();
+};
+
+void TestFinanceScreens::initTestCase() {
+    QDir::setCurrent(m_cwd.path());
+    Corvane::INIT(nullptr, nullptr);
+    for (const char* report : {"PrintIncomeByDateRange", "PrintExpensesByDateRange", "PrintChequesByDateRange", "PrintBankingByDateRange"}) {
+        const QString name = QString::fromLatin1(report);
+        Procedures::add(name, [this, name](const Procedures::Args&) {
+            m_started << QStringLiteral("%1 %2..%3").arg(name).arg(GLO.StartDate.serial()).arg(GLO.EndDate.serial());
+        });
+    }
+}
+
+void TestFinanceScreens::menuButtonsFollowRightsAndInstalledScreens_data() {
+    QTest::addColumn<QString>("income");        // GLO.INCOME
+    QTest::addColumn<QString>("staff");         // GLO.STAFF
+    QTest::addColumn<bool>("staffInstalled");
+    QTest::addColumn<bool>("incomeOn");
+    QTest::addColumn<bool>("staffOn");
+
+    QTest::newRow("granted but not installed") << "Yes" << "Yes" << false << true << false;
+    QTest::newRow("refused") << "No" << "No" << true << false << false;
+    QTest::newRow("granted") << "Yes" << "Yes" << true << true << true;
+    QTest::newRow("never set: open") << "" << "" << true << true << true;
+}
+
+void TestFinanceScreens::menuButtonsFollowRightsAndInstalledScreens() {
+    QFETCH(QString, income);
+    QFETCH(QString, staff);
+    QFETCH(bool, staffInstalled);
+    QFETCH(bool, incomeOn);
+    QFETCH(bool, staffOn);
+    // Staff belongs to other work: a stand-in is installed from the first row that wants it.
+    if (staffInstalled && !Procedures::exists("Staff")) Procedures::add("Staff", [](const Procedures::Args&) {});
+    if (!staffInstalled && Procedures::exists("Staff")) QSKIP("Staff is installed in this build");
+    GLO.INCOME = income;
+    GLO.STAFF = staff;
+    FinancialMenu menu;
+    QCOMPARE(menu.button("Income")->isEnabled(), incomeOn);
+    QCOMPARE(menu.button("Salaries + Wages")->isEnabled(), staffOn);
+    // Rights are read once: a change after opening does not reach the open menu.
+    GLO.INCOME = incomeOn ? "No" : "Yes";
+    QCOMPARE(menu.button("Income")->isEnabled(), incomeOn);
+    QCOMPARE(menu.button(" Inactive Staff")->isEnabled(), Procedures::exists("InactiveStaff"));
+    QCOMPARE(menu.button("&Banking/Transactions")->isEnabled(), Procedures::exists("Banks"));
+    QVERIFY(menu.button("&Close")->isEnabled());
+}
+
+void TestFinanceScreens::chartAccountTypeFollowsTheOption_data() {
+    QTest::addColumn<QString>("choose");   // empty: the default is left
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("default Income") << "" << "Income" << "1";
+    QTest::newRow("changed to Expense") << "Expense" << "Expense" << "2";
+    QTest::newRow("back to Income") << "Income" << "Income" << "1";
+}
+
+void TestFinanceScreens::chartAccountTypeFollowsTheOption() {
+    QFETCH(QString, choose);
+    QFETCH(QString, stored);
+    QFETCH(QString, type);
+    Record a(TableId::CHARTACC);
+    UpdChartOfAccounts form(Request::Insert, a);
+    static_cast<TextEditor*>(form.editor(CHA::GLDESCRIPTION))->edit()->setText("Collections");
+    static_cast<TextEditor*>(form.editor(CHA::GLCODE))->edit()->setText("100");
+    auto* option = static_cast<OptionEditor*>(form.editor(CHA::INCOMEOREXPENSE));
+    if (choose == "Income") option->choose("Expense");
+    if (!choose.isEmpty()) option->choose(choose);
+    QVERIFY(form.acceptForm());
+    const std::vector<Record> saved = Query(db(), TableId::CHARTACC).fetch();
+    QCOMPARE(saved.size(), size_t(1));
+    QCOMPARE(saved[0].get(CHA::INCOMEOREXPENSE), stored);
+    QCOMPARE(saved[0].get(CHA::Type), type);
+    QVERIFY(saved[0].get(CHA::RECNO) > 0);
+}
+
+void TestFinanceScreens::dropListOffersOneTypeAndCopiesTheAccount() {
+    account("Collections", "100", "Income");
+    account("Rent", "200", "Expense");
+    account("Donations", "110", "Income");
+    {
+        Record r(TableId::INCOME);
+        UpdateIncome form(Request::Insert, r);
+        auto* list = form.findChild<AccountDropList*>();
+        QVERIFY(list);
+        QCOMPARE(list->combo()->count(), 2);
+        QVERIFY(list->combo()->itemText(0).startsWith("Collections"));
+        QVERIFY(list->combo()->itemText(1).startsWith("Donations"));
+        list->choose(1);
+        QCOMPARE(static_cast<TextEditor*>(form.editor(INK::GLCODE))->edit()->text(), QString("110"));
+        QVERIFY(form.acceptForm());
+    }
+    {
+        Record r(TableId::EXPENCES);
+        UpdateExpenses form(Request::Insert, r);
+        auto* list = form.findChild<AccountDropList*>();
+        QCOMPARE(list->combo()->count(), 1);
+        QVERIFY(list->combo()->itemText(0).startsWith("Rent"));
+        // A code typed by hand is kept, and the description stays as it was.
+        static_cast<TextEditor*>(form.editor(EXS::GLCODE))->edit()->setText("999");
+        QVERIFY(form.acceptForm());
+    }
+    const Record in = Query(db(), TableId::INCOME).fetch().front();
+    QCOMPARE(in.get(INK::GLDESCRIPTION), QString("Donations"));
+    QCOMPARE(in.get(INK::GLCODE), QString("110"));
+    QVERIFY(in.get(INK::NUMBER) > 0);
+    const Record out = Query(db(), TableId::EXPENCES).fetch().front();
+    QCOMPARE(out.get(EXS::GLCODE), QString("999"));
+    QCOMPARE(out.get(EXS::GLDESCRIPTION), QString());
+
+    // A form opened to view leaves the list shut.
+    Record viewed = in;
+    UpdateIncome view(Request::View, viewed);
+    QVERIFY(!view.findChild<AccountDropList*>()->combo()->isEnabled());
+    QCOMPARE(view.findChild<AccountDropList*>()->combo()->currentIndex(), 1);
+}
+
+void TestFinanceScreens::dateRangeChecks_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("caption");   // empty: accepted
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("started");
+
+    QTest::newRow("income: no start") << "GetIncomeDR" << "" << "2014/03/31" << "Start Date Invalid" << "You have to enter a Start Date!" << "StartDate" << "";
+    QTest::newRow("expenses: no end") << "GetExpDR" << "2014/03/01" << "" << "End Date Invalid" << "You have to enter an End Date!" << "EndDate" << "";
+    QTest::newRow("cheques: reversed, focus on the end") << "GetChqDR" << "2014/03/01" << "2014/02/28" << "Date Range Invalid"
+                                                          << "The Start Date cannot be > than the End Date!" << "EndDate" << "";
+    QTest::newRow("banking: one day prints") << "GetBankDR" << "2014/03/01" << "2014/03/01" << "" << "" << ""
+                                             << QStringLiteral("PrintBankingByDateRange %1..%1").arg(Date::fromYmd(2014, 3, 1).serial());
+}
+
+void TestFinanceScreens::dateRangeChecks() {
+    QFETCH(QString, window);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, focused);
+    QFETCH(QString, started);
+    MessageRecorder messages;
+    m_started.clear();
+    // Another window's range is never offered again.
+    GLO.StartDate = Date::fromYmd(2000, 1, 1);
+    GLO.EndDate = Date::fromYmd(2000, 12, 31);
+    QString focus, startShown;
+    bool stayed = false;
+    Gui::whenShown<DateRangeWindow>([&](DateRangeWindow* w) {
+        startShown = w->startEdit()->text();
+        w->startEdit()->setText(start);
+        w->endEdit()->setText(end);
+        w->accept();
+        stayed = w->isVisible();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        if (w->isVisible()) w->reject();
+    });
+    QVERIFY(Procedures::start(window));
+    QCOMPARE(startShown, QString());
+    if (caption.isEmpty()) {
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(m_started, QStringList{started});
+        return;
+    }
+    QVERIFY(stayed);
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.lastCaption(), caption);
+    QCOMPARE(messages.lastText(), text);
+    QCOMPARE(messages.shown().first().icon, Messages::Icon::Information);
+    QCOMPARE(focus, focused);
+    QVERIFY(m_started.isEmpty());
+}
+
+// Two trial balances open at once each show their own accounts and totals; closing one removes
+// its rows only, closing the other leaves both work tables empty.
+void TestFinanceScreens::trialBalanceWindowsOwnTheirRuns() {
+    auto add = [this](TableId t, Date d, qint64 cents, const char* code) {
+        Record r(t);
+        if (t == TableId::INCOME) {
+            r.set(INK::Date, d), r.set(INK::Amount, Money::fromCents(cents)), r.set(INK::GLCODE, code);
+        } else {
+            r.set(EXS::Date, d), r.set(EXS::Amount, Money::fromCents(cents)), r.set(EXS::GLCODE, code);
+        }
+        QVERIFY(db().insert(r).ok());
+    };
+    add(TableId::INCOME, Date::fromYmd(2024, 1, 10), 50000, "100");
+    add(TableId::EXPENCES, Date::fromYmd(2024, 1, 20), 20000, "200");
+    add(TableId::INCOME, Date::fromYmd(2024, 2, 10), 700, "100");
+
+    auto open = [](int month) -> TBalancex* {
+        GLO.StartDate = Date::fromYmd(2024, month, 1);
+        GLO.EndDate = Date::fromYmd(2024, month, 28);
+        GetTBDateRange::buildAndShow(Money::fromCents(100000), Money::fromCents(130000), nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TBalancex*>(w); t && t->isVisible() && t->property("seen").isNull()) {
+                t->setProperty("seen", true);
+                return t;
+            }
+        return nullptr;
+    };
+    TBalancex* january = open(1);
+    TBalancex* february = open(2);
+    QVERIFY(january && february);
+    QCOMPARE(january->debitsField()->text(), QString("200.00"));
+    QCOMPARE(january->creditsField()->text(), QString("500.00"));
+    QCOMPARE(february->debitsField()->text(), QString("0.00"));
+    QCOMPARE(february->creditsField()->text(), QString("7.00"));
+    QCOMPARE(Query(db(), TableId::TBTPS).run(january->run()).count(), qint64(2));
+    QCOMPARE(Query(db(), TableId::TBTPS).run(february->run()).count(), qint64(1));
+
+    const qint64 februaryRun = february->run();
+    january->close();
+    QApplication::processEvents();
+    QCOMPARE(count(TableId::TBTPS), qint64(1));
+    QCOMPARE(Query(db(), TableId::TBTPS).run(februaryRun).count(), qint64(1));
+    february->close();
+    QApplication::processEvents();
+    QCOMPARE(count(TableId::TBTPS), qint64(0));
+    QCOMPARE(count(TableId::GLEDGER), qint64(0));
+}
+
+QTEST_MAIN(TestFinanceScreens)
+#include "tst_finance_screens.moc"
