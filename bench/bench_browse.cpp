@@ -42,11 +42,11 @@ void fill(Database& db, qint64 n) {
         "CASE WHEN i % 10 = 0 THEN '>' ELSE '' END, '', 'A memo for parishioner ' || i, 1 FROM n")
                             .arg(n);
     Transaction tx(db);
-    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-400000")).ok()) qFatal("fill: the cache cannot be set");
     const Status st = db.exec(sql);
     if (!st.ok()) qFatal("fill: %s", qPrintable(st.message()));
     if (!tx.commit().ok()) qFatal("fill: commit failed");
-    db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) qFatal("fill: the cache cannot be set back");
 }
 
 template <class F>
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     Database::setDataFolder(folder);
     if (Query(*Database::current(&st), TableId::PARISHN).count() != records) {
         Database& filling = *Database::current(&st);
-        filling.exec(QStringLiteral("DELETE FROM PARISHN"));
+        if (!filling.exec(QStringLiteral("DELETE FROM PARISHN")).ok()) qFatal("the old rows cannot be removed");
         const double fillMs = ms([&] { fill(filling, records); });
         std::printf("filled %lld parishioners in %.1f s\n", records, fillMs / 1000);
     }

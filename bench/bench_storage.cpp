@@ -62,11 +62,12 @@ double ours(const QString& folder, const std::vector<Person>& ps, double* readMs
     const double insertMs = t.elapsed();
     t.restart();
     qint64 n = 0, check = 0;
-    Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
+    const Status read = Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
         ++n;
         check += r.get(PAR::Surname).size();
         return true;
     });
+    if (!read.ok()) qFatal("read back: %s", qPrintable(read.message()));
     *readMs = t.elapsed();
     if (n != qint64(ps.size()) || check == 0) qFatal("read back %lld", n);
     Database::closeCurrent();

@@ -1,63 +1,215 @@
 #include "CliCommand.h"
 #include "core/Database.h"
 #include "core/DataFolder.h"
+#include "core/Picture.h"
 
 namespace {
-// Options that take a value; anything else starting with "--" is a flag.
-const QStringList kValued = {"--data", "--out", "--tab", "--number", "--ward", "--start", "--end", "--month",
-                             "--sort", "--today", "--pdf", "--text", "--default-user", "--default-user-password",
-                             "--default-manager", "--default-manager-password"};
+
+const CliOption* findOption(const QList<CliOption>& options, const QString& name) {
+    for (const CliOption& o : options)
+        if (o.name == name) return &o;
+    return nullptr;
 }
 
-CliArgs::CliArgs(const QStringList& args) {
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        QString a = args[i];
-        if (a.startsWith(QLatin1String("--"))) {
-            QString value;
-            const qsizetype eq = a.indexOf(QLatin1Char('='));
-            bool hasValue = false;
-            if (eq > 0) { value = a.mid(eq + 1); a = a.left(eq); hasValue = true; }
-            if (kValued.contains(a)) {
-                if (!hasValue) {
-                    if (i + 1 >= args.size()) { m_error = QStringLiteral("%1 needs a value").arg(a); return; }
-                    value = args[++i];
-                }
-                if (a == QLatin1String("--data")) m_data = value;
-                else m_options.append({a, value});
+QStringList names(const QList<CliOption>& options) {
+    QStringList n;
+    for (const CliOption& o : options) n << o.name;
+    return n;
+}
+
+// The value checked as the option declares it, or the line that says why not.
+std::optional<QVariant> checked(const CliOption& o, const QString& value, QString* error) {
+    switch (o.kind) {
+    case CliOption::Kind::Flag: break;
+    case CliOption::Kind::Text:
+        if (value.isEmpty()) {
+            *error = QStringLiteral("%1 needs a value").arg(o.name);
+            return std::nullopt;
+        }
+        return value;
+    case CliOption::Kind::Whole: {
+        bool ok = false;
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        if (ok && n >= o.min && n <= o.max) return n;
+        if (o.min == std::numeric_limits<qint64>::min() && o.max == std::numeric_limits<qint64>::max())
+            *error = QStringLiteral("%1 needs a whole number, not \"%2\"").arg(o.name, value);
+        else if (o.max == std::numeric_limits<qint64>::max())
+            *error = QStringLiteral("%1 needs a whole number from %2, not \"%3\"").arg(o.name).arg(o.min).arg(value);
+        else
+            *error = QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"").arg(o.name).arg(o.min).arg(o.max).arg(value);
+        return std::nullopt;
+    }
+    case CliOption::Kind::Date: {
+        const auto d = Picture(QStringLiteral("@d10")).parseDate(value);
+        if (d && !d->isNull()) return QVariant::fromValue(d->serial());
+        *error = QStringLiteral("%1 needs a date as YYYY/MM/DD, not \"%2\"").arg(o.name, value);
+        return std::nullopt;
+    }
+    case CliOption::Kind::Choice:
+        for (const QString& c : o.choices)
+            if (c.compare(value.trimmed(), Qt::CaseInsensitive) == 0) return c;
+        *error = QStringLiteral("%1 is one of %2, not \"%3\"").arg(o.name, o.choices.join(QStringLiteral(", ")), value);
+        return std::nullopt;
+    }
+    return true;
+}
+
+}  // namespace
+
+CliArgs::CliArgs(const QStringList& args, const QList<CliOption>& globals, const std::function<const CliCommand*(const QString&)>& find) {
+    bool optionsEnd = false;
+    for (qsizetype i = 1; i < args.size() && m_error.isEmpty(); ++i) {
+        const QString& a = args[i];
+        if (!optionsEnd && a == QLatin1String("--") && m_command) {
+            optionsEnd = true;   // what follows is positional, even when it starts with "--"
+        } else if (!optionsEnd && a.startsWith(QLatin1String("--"))) {
+            if (!m_command) {
+                if (!read(a, args, i, globals, QStringLiteral("before the command"))) return;
             } else {
-                m_flags << a;
+                if (!read(a, args, i, globals + m_command->options, m_command->name)) return;
             }
         } else {
+            if (m_positional.isEmpty()) {
+                m_command = find(a);
+                // An unknown command is the caller's to report, with the list of commands.
+                if (!m_command) {
+                    m_positional << a;
+                    return;
+                }
+            }
             m_positional << a;
         }
     }
-    if (m_data.isEmpty()) m_data = DataFolder::choose({});
+}
+
+bool CliArgs::read(const QString& arg, const QStringList& args, qsizetype& i, const QList<CliOption>& options, const QString& where) {
+    QString name = arg, value;
+    bool hasValue = false;
+    if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+        name = arg.left(eq);
+        value = arg.mid(eq + 1);
+        hasValue = true;
+    }
+    const CliOption* o = findOption(options, name);
+    if (!o) {
+        const QStringList known = names(options);
+        m_error = where == QLatin1String("before the command")
+                      ? QStringLiteral("unknown option %1 before the command (there: %2)").arg(name, known.join(QStringLiteral(", ")))
+                      : QStringLiteral("%1 has no option %2 (its options: %3)").arg(where, name, known.join(QStringLiteral(", ")));
+        return false;
+    }
+    if (m_values.contains(o->name)) {
+        m_error = QStringLiteral("%1 is given twice").arg(o->name);
+        return false;
+    }
+    if (o->kind == CliOption::Kind::Flag) {
+        if (hasValue) {
+            m_error = QStringLiteral("%1 takes no value").arg(o->name);
+            return false;
+        }
+        m_values.insert(o->name, true);
+        m_given << o->name;
+        return true;
+    }
+    if (!hasValue) {
+        // A following option is not taken for the value: "--out --pdf" lacks the file.
+        if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
+            m_error = QStringLiteral("%1 needs %2").arg(o->name, o->valueName);
+            return false;
+        }
+        value = args[++i];
+    }
+    const auto v = checked(*o, value, &m_error);
+    if (!v) return false;
+    m_values.insert(o->name, *v);
+    m_given << o->name;
+    return true;
+}
+
+QString CliArgs::dataFolder() const {
+    const QString given = m_values.value(QStringLiteral("--data")).toString();
+    return given.isEmpty() ? DataFolder::choose({}) : given;
 }
 
 std::optional<QString> CliArgs::option(const QString& name) const {
-    for (const auto& [k, v] : m_options)
-        if (k == name) return v;
-    return std::nullopt;
+    const auto it = m_values.find(name);
+    if (it == m_values.end()) return std::nullopt;
+    return it->toString();
 }
 
-bool CliArgs::flag(const QString& name) const { return m_flags.contains(name); }
+std::optional<qint64> CliArgs::whole(const QString& name) const {
+    const auto it = m_values.find(name);
+    if (it == m_values.end()) return std::nullopt;
+    return it->toLongLong();
+}
+
+std::optional<Date> CliArgs::date(const QString& name) const {
+    const auto it = m_values.find(name);
+    if (it == m_values.end()) return std::nullopt;
+    return Date(it->toLongLong());
+}
 
 namespace Cli {
 
+namespace {
 QList<CliCommand>& registry() {
     static QList<CliCommand> all;
     return all;
 }
+}  // namespace
 
 void add(CliCommand c) { registry().append(std::move(c)); }
 const QList<CliCommand>& commands() { return registry(); }
 
-Database* open(const CliArgs& a, QTextStream& err) {
+const CliCommand* find(const QString& name) {
+    for (const CliCommand& c : registry())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const QList<CliOption>& globalOptions() {
+    static const QList<CliOption> all = {text("--data", "DIR"), date("--today")};
+    return all;
+}
+
+Database* open(const CliArgs& a, QTextStream& err, Access access) {
     Database::setDataFolder(a.dataFolder());
     Status st;
-    Database* db = Database::current(&st);
-    if (!db) err << "vesperon-cli: " << st.message() << "\n";
+    Database* db = access == Access::ReadOnly ? Database::currentReadOnly(&st) : Database::current(&st);
+    if (!db) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return nullptr;
+    }
+    // Tidying is not the command's work: while another program holds the database for longer
+    // than the wait, the command goes on and the next program (or "check") tidies up.
+    if (access == Access::ReadWrite) (void)db->removeAbandonedRuns();
     return db;
 }
+
+CliOption flag(const char* name) { return CliOption{QString::fromLatin1(name), CliOption::Kind::Flag, {}, {}}; }
+
+CliOption text(const char* name, const char* valueName) {
+    return CliOption{QString::fromLatin1(name), CliOption::Kind::Text, QString::fromLatin1(valueName), {}};
+}
+
+CliOption whole(const char* name, qint64 min, qint64 max) {
+    CliOption o{QString::fromLatin1(name), CliOption::Kind::Whole, QStringLiteral("N"), {}};
+    o.min = min;
+    o.max = max;
+    return o;
+}
+
+CliOption date(const char* name) { return CliOption{QString::fromLatin1(name), CliOption::Kind::Date, QStringLiteral("YYYY/MM/DD"), {}}; }
+
+CliOption choice(const char* name, const QStringList& choices) {
+    return CliOption{QString::fromLatin1(name), CliOption::Kind::Choice, choices.join(QLatin1Char('|')), choices};
+}
+
+const QStringList& months() {
+    static const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return names;
+}
+
+QString describe(const CliOption& o) { return o.kind == CliOption::Kind::Flag ? o.name : o.name + QLatin1Char(' ') + o.valueName; }
 
 }  // namespace Cli

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "PasswordInput.h"
 #include "core/Database.h"
 #include "core/IniManager.h"
 #include "core/Installation.h"
@@ -6,12 +7,36 @@
 
 namespace {
 
+int emptyPassword(QTextStream& err) {
+    err << "vesperon-cli: an empty password is not accepted\n";
+    return 1;
+}
+
 int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    // Passwords on the command line are seen by every user of the machine (the process list).
+    for (const char* given : {"--default-user-password", "--default-manager-password"}) {
+        if (a.option(QString::fromLatin1(given))) {
+            err << "vesperon-cli: " << given << " is no longer taken: give the name with --default-user or --default-manager and "
+                << "the password on standard input\n";
+            return 2;
+        }
+    }
     InstallDefaults d = InstallDefaults::fromIni(IniManager(QDir::current().filePath(QStringLiteral("Vesperon.INI"))));
-    if (auto v = a.option(QStringLiteral("--default-user"))) d.user = *v;
-    if (auto v = a.option(QStringLiteral("--default-user-password"))) d.userPassword = *v;
-    if (auto v = a.option(QStringLiteral("--default-manager"))) d.manager = *v;
-    if (auto v = a.option(QStringLiteral("--default-manager-password"))) d.managerPassword = *v;
+    // A default account named here gets a password from standard input: the user's first.
+    if (auto v = a.option(QStringLiteral("--default-user"))) {
+        d.user = *v;
+        const auto pw = Cli::readNewPassword(QStringLiteral("user \"%1\"").arg(*v), err);
+        if (!pw) return 1;
+        if (pw->trimmed().isEmpty()) return emptyPassword(err);
+        d.userPassword = *pw;
+    }
+    if (auto v = a.option(QStringLiteral("--default-manager"))) {
+        d.manager = *v;
+        const auto pw = Cli::readNewPassword(QStringLiteral("administrator \"%1\"").arg(*v), err);
+        if (!pw) return 1;
+        if (pw->trimmed().isEmpty()) return emptyPassword(err);
+        d.managerPassword = *pw;
+    }
     QStringList done;
     Status st;
     auto db = Installation::initialise(a.dataFolder(), d, &done, &st);
@@ -24,19 +49,36 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }
 
 int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    // Read-only and as it is: looking must not change the file (nor its journal mode).
     Status st;
-    auto db = Database::open(a.dataFolder(), Database::Open::AsIs, &st);
+    auto db = Database::open(a.dataFolder(), Database::Open::AsIsReadOnly, &st);
     if (!db) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
     }
     QString detail;
     st = db->integrityCheck(&detail);
+    QStringList missing;
+    if (st.ok()) missing = db->missingSchema(&st);
+    const int v = st.ok() ? db->schemaVersion(&st) : -1;
+    int abandoned = 0;
+    if (st.ok()) st = db->removeAbandonedRuns(&abandoned);
+    if (st.ok() && abandoned > 0) {
+        // Only the rows of runs whose program has ended are written away, through a connection
+        // that leaves the journal mode alone.
+        db.reset();
+        db = Database::open(a.dataFolder(), Database::Open::AsIs, &st);
+        if (db) st = db->removeAbandonedRuns(&abandoned);
+        if (st.ok()) out << db->path() << ": removed the rows of " << abandoned << " abandoned work run(s)\n";
+    }
     if (!st.ok()) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
     }
-    const int v = db->schemaVersion();
+    if (!missing.isEmpty()) {
+        err << "vesperon-cli: " << db->path() << " lacks " << missing.join(QStringLiteral(", ")) << "; \"init\" makes them again\n";
+        return 1;
+    }
     out << db->path() << ": sound, schema version " << v;
     if (v < Database::kSchemaVersion) out << " (\"init\" upgrades it to " << Database::kSchemaVersion << ")";
     out << "\n";
@@ -45,5 +87,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(init, QStringLiteral("init"), QStringLiteral("init [--default-user NAME] [--default-user-password PW] [--default-manager NAME] [--default-manager-password PW]"), runInit)
-VESPERON_CLI_COMMAND(check, QStringLiteral("check"), QStringLiteral("check"), runCheck)
+VESPERON_CLI_COMMAND(init, QStringLiteral("init"), QStringLiteral("init [--default-user NAME] [--default-manager NAME]   (the password of each account named is read from standard input, the user's first)"), runInit,
+                     {Cli::text("--default-user", "NAME"), Cli::text("--default-user-password", "PW"), Cli::text("--default-manager", "NAME"),
+                      Cli::text("--default-manager-password", "PW")})
+VESPERON_CLI_COMMAND(check, QStringLiteral("check"), QStringLiteral("check"), runCheck, {})

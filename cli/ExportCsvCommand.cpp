@@ -38,18 +38,29 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << usage << "\n";
         return 2;
     }
-    Database* db = Cli::open(a, err);
+    // An option the browse does not use is refused, not ignored.
+    const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1]);
+    static const QStringList everyBrowse = {QStringLiteral("--out"), QStringLiteral("--tab"), QStringLiteral("--data"), QStringLiteral("--today")};
+    for (const QString& given : a.given()) {
+        if (!everyBrowse.contains(given) && !(prep && prep->options.contains(given.mid(2)))) {
+            err << "vesperon-cli: " << def->procedure << " takes no " << given << "\n";
+            return 2;
+        }
+    }
+    // A browse over a work table has its rows made first, as its window's caller would; the
+    // others only read.
+    Database* db = Cli::open(a, err, prep ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
     BrowseView view = BrowseView::ofTab(def->table, def->tabs[size_t(tab)]);
-    // A browse over a work table has its rows made first, as its window's caller would.
-    if (const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1])) {
+    if (prep) {
         QVariantMap options;
         for (const QString& name : prep->options)
             if (const auto v = a.option(QStringLiteral("--") + name)) options.insert(name, *v);
         const Status st = prep->prepare(*db, options, view);
         if (!st.ok()) {
-            if (view.run) db->removeRun(view.table, view.run);
             err << "vesperon-cli: " << st.message() << "\n";
+            if (view.run)
+                if (const Status removed = db->removeRun(view.table, view.run); !removed.ok()) err << "vesperon-cli: " << removed.message() << "\n";
             return st.code() == Status::Invalid ? 2 : 1;
         }
     }
@@ -57,7 +68,7 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     Status st = csv.start(*file);
     bool finished = false;
     while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
-    csv.close();
+    if (st.ok()) st = csv.finish();
     if (view.run) {
         const Status removed = db->removeRun(view.table, view.run);
         if (st.ok()) st = removed;
@@ -72,4 +83,5 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE   a browse's records as its \"Export to CSV\" writes them (--month: the birthday and anniversary month lists)"), runExport)
+VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE   a browse's records as its \"Export to CSV\" writes them (--month: the birthday and anniversary month lists)"),
+                     runExport, {Cli::text("--out", "FILE"), Cli::text("--tab", "TAB"), Cli::choice("--month", Cli::months())})

@@ -36,4 +36,4 @@ int runImport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-VESPERON_CLI_COMMAND(importCsv, QStringLiteral("import-csv"), QStringLiteral("import-csv TABLE FILE   (TABLE: one of the tables rows may be loaded into; the first line names the fields)"), runImport)
+VESPERON_CLI_COMMAND(importCsv, QStringLiteral("import-csv"), QStringLiteral("import-csv TABLE FILE   (TABLE: one of the tables rows may be loaded into; the first line names the fields)"), runImport, {})

@@ -1,6 +1,6 @@
 #include "CliCommand.h"
 #include "core/Globals.h"
-#include "core/Picture.h"
+#include "core/Query.h"
 #include "admin/ParishSettings.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PdfOutput.h"
@@ -15,18 +15,49 @@ namespace {
 
 using namespace Report;
 
-std::optional<Date> dateOption(const CliArgs& a, const QString& name, QTextStream& err) {
-    const auto v = a.option(name);
-    if (!v) {
-        err << "vesperon-cli: this report needs " << name << " YYYY/MM/DD\n";
-        return std::nullopt;
-    }
-    const auto d = Picture(QStringLiteral("@d10")).parseDate(*v);
-    if (!d || d->isNull()) {
-        err << "vesperon-cli: " << name << " needs a date as YYYY/MM/DD, not \"" << *v << "\"\n";
-        return std::nullopt;
-    }
-    return d;
+// The options a report takes besides the output ones, by the parameters it declares. A new
+// parameter is one row here and its reading in runReport.
+struct ReportOptions {
+    int param;
+    QList<CliOption> options;
+};
+
+const QList<ReportOptions>& perReport() {
+    static const QList<ReportOptions> all = {
+        {Number, {Cli::whole("--number", 1)}},
+        {Ward, {Cli::whole("--ward", 0, 255)}},
+        {DateRange, {Cli::date("--start"), Cli::date("--end")}},
+        {Month, {Cli::choice("--month", Cli::months())}},
+    };
+    return all;
+}
+
+// Taken by every report: the order and the file.
+QList<CliOption> outputOptions() { return {Cli::choice("--sort", {"surname", "number"}), Cli::text("--pdf", "FILE"), Cli::text("--text", "FILE")}; }
+
+QList<CliOption> allOptions() {
+    QList<CliOption> all = outputOptions();
+    for (const ReportOptions& r : perReport())
+        for (const CliOption& o : r.options)
+            if (std::none_of(all.begin(), all.end(), [&](const CliOption& x) { return x.name == o.name; })) all << o;
+    return all;
+}
+
+QStringList optionsOf(const ReportEntry& e) {
+    QStringList names;
+    for (const CliOption& o : outputOptions()) names << o.name;
+    for (const CliOption& o : Cli::globalOptions()) names << o.name;
+    for (const ReportOptions& r : perReport())
+        if (e.params & r.param)
+            for (const CliOption& o : r.options) names << o.name;
+    return names;
+}
+
+// The option's value, or a line saying that the report needs it.
+template <typename T>
+std::optional<T> required(const std::optional<T>& v, const QString& report, const QString& what, QTextStream& err) {
+    if (!v) err << "vesperon-cli: " << report << " needs " << what << "\n";
+    return v;
 }
 
 std::optional<BirthdayFill::Kind> fillKind(Fill f) {
@@ -53,34 +84,32 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         return 2;
     }
 
+    const QStringList takes = optionsOf(*entry);
+    for (const QString& given : a.given()) {
+        if (!takes.contains(given)) {
+            err << "vesperon-cli: " << name << " takes no " << given << "\n";
+            return 2;
+        }
+    }
+
     Procedures::Args args;
     if (entry->params & Number) {
-        const auto v = a.option(QStringLiteral("--number"));
-        bool ok = false;
-        const qint64 n = v ? v->toLongLong(&ok) : 0;
-        if (!ok) {
-            err << "vesperon-cli: " << name << " needs --number N (a whole number)\n";
-            return 2;
-        }
+        const auto n = required(a.whole(QStringLiteral("--number")), name, QStringLiteral("--number N"), err);
+        if (!n) return 2;
         // The number is the parameter, or the global that the report's screen sets.
-        args.insert(Arg::number(), n);
-        GLO.ConfirmationNumber = n;
-        GLO.LetterNumber = n;
+        args.insert(Arg::number(), *n);
+        GLO.ConfirmationNumber = *n;
+        GLO.LetterNumber = *n;
     }
     if (entry->params & Ward) {
-        const auto v = a.option(QStringLiteral("--ward"));
-        bool ok = false;
-        const int n = v ? v->toInt(&ok) : -1;
-        if (!ok || n < 0 || n > 255) {
-            err << "vesperon-cli: " << name << " needs --ward N (0 to 255)\n";
-            return 2;
-        }
-        args.insert(Arg::ward(), n);
+        const auto n = required(a.whole(QStringLiteral("--ward")), name, QStringLiteral("--ward N (0 to 255)"), err);
+        if (!n) return 2;
+        args.insert(Arg::ward(), int(*n));
     }
     if (entry->params & DateRange) {
-        const auto start = dateOption(a, QStringLiteral("--start"), err);
+        const auto start = required(a.date(QStringLiteral("--start")), name, QStringLiteral("--start YYYY/MM/DD"), err);
         if (!start) return 2;
-        const auto end = dateOption(a, QStringLiteral("--end"), err);
+        const auto end = required(a.date(QStringLiteral("--end")), name, QStringLiteral("--end YYYY/MM/DD"), err);
         if (!end) return 2;
         if (*end < *start) {
             err << "vesperon-cli: the start date cannot be later than the end date\n";
@@ -90,15 +119,14 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         GLO.EndDate = *end;
     }
     if (entry->params & Month) {
-        const auto m = a.option(QStringLiteral("--month"));
-        if (!m || m->isEmpty()) {
-            err << "vesperon-cli: " << name << " needs --month Mon (Jan to Dec)\n";
-            return 2;
-        }
+        const auto m = required(a.option(QStringLiteral("--month")), name, QStringLiteral("--month Mon (Jan to Dec)"), err);
+        if (!m) return 2;
         GLO_SET(Month, *m);
     }
 
-    Database* db = Cli::open(a, err);
+    // Only the lists over the birthday work table write (their run's rows); the rest read.
+    const std::optional<BirthdayFill::Kind> kind = fillKind(entry->fill);
+    Database* db = Cli::open(a, err, kind ? Cli::Access::ReadWrite : Cli::Access::ReadOnly);
     if (!db) return 1;
     Status st = ParishSettings::copyToGlobals(*db);
     if (!st.ok()) {
@@ -108,7 +136,7 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
     // Lists over the birthday work table are filled first, as their window does.
     qint64 run = 0;
-    if (const auto kind = fillKind(entry->fill)) {
+    if (kind) {
         run = Database::newRunId();
         const BirthdayFill::Result r = BirthdayFill::fill(*db, *kind, run);
         if (!r.status.ok()) {
@@ -120,21 +148,33 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     struct RunCleanup {
         Database* db;
         qint64 run;
-        ~RunCleanup() { if (run) db->removeRun(TableId::BIRTDAYS, run); }
-    } cleanup{db, run};
+        QTextStream& err;
+        ~RunCleanup() {
+            if (!run) return;
+            // Rows left here are removed by the next program to start; say so, but the report stands.
+            if (const Status st = db->removeRun(TableId::BIRTDAYS, run); !st.ok()) err << "vesperon-cli: " << st.message() << "\n";
+        }
+    } cleanup{db, run, err};
 
     ReportDefinition definition = entry->make(args);
+    // A report of one record by its number prints nothing useful for a number nobody has.
+    if (entry->params & Number) {
+        const qint64 found = Query(*db, definition.table).where(definition.filter).count(&st);
+        if (!st.ok()) {
+            err << "vesperon-cli: " << st.message() << "\n";
+            return 1;
+        }
+        if (found == 0) {
+            err << "vesperon-cli: " << name << ": there is no record number " << *a.whole(QStringLiteral("--number")) << "; nothing was written\n";
+            return 1;
+        }
+    }
     if (const auto sort = a.option(QStringLiteral("--sort"))) {
         if (!definition.sortChoice) {
             err << "vesperon-cli: " << name << " has no choice of order\n";
             return 2;
         }
-        if (*sort == QLatin1String("surname")) definition.sortBy = definition.surnameSort;
-        else if (*sort == QLatin1String("number")) definition.sortBy = definition.numberSort;
-        else {
-            err << "vesperon-cli: --sort is surname or number, not \"" << *sort << "\"\n";
-            return 2;
-        }
+        definition.sortBy = *sort == QLatin1String("surname") ? definition.surnameSort : definition.numberSort;
     }
 
     const auto pdf = a.option(QStringLiteral("--pdf"));
@@ -175,4 +215,4 @@ int runReport(const CliArgs& a, QTextStream& out, QTextStream& err) {
 VESPERON_CLI_COMMAND(report, QStringLiteral("report"),
                      QStringLiteral("report NAME [--number N] [--ward N] [--start YYYY/MM/DD --end YYYY/MM/DD] [--month Mon] "
                                     "[--sort surname|number] (--pdf FILE | --text FILE)"),
-                     runReport)
+                     runReport, allOptions())

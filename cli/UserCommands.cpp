@@ -2,84 +2,12 @@
 #include "core/Database.h"
 #include "admin/Credentials.h"
 #include "admin/UserRights.h"
-#include <cstdio>
-#include <string>
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include "PasswordInput.h"
 
 // Setting passwords from the machine that holds the data: the way back in for an office that has
 // lost every password. The new password is read from standard input, never from the command line
 // (where other users of the machine could see it).
 namespace {
-
-bool stdinIsTerminal() {
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(fileno(stdin)) != 0;
-#endif
-}
-
-void setEcho(bool on) {
-#ifdef Q_OS_WIN
-    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (!GetConsoleMode(h, &mode)) return;
-    SetConsoleMode(h, on ? (mode | ENABLE_ECHO_INPUT) : (mode & ~DWORD(ENABLE_ECHO_INPUT)));
-#else
-    termios t{};
-    if (tcgetattr(fileno(stdin), &t) != 0) return;
-    if (on) t.c_lflag |= ECHO;
-    else t.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(fileno(stdin), TCSANOW, &t);
-#endif
-}
-
-std::optional<QString> readLine() {
-    std::string line;
-    int c;
-    bool any = false;
-    while ((c = std::getchar()) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(char(c));
-    }
-    if (!any) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return QString::fromStdString(line);
-}
-
-// On a terminal: asked twice without echo. Otherwise: the first line of the input.
-std::optional<QString> readNewPassword(QTextStream& err) {
-    if (!stdinIsTerminal()) {
-        auto pw = readLine();
-        if (!pw) err << "vesperon-cli: no password on standard input\n";
-        return pw;
-    }
-    auto ask = [&](const char* prompt) {
-        err << prompt;
-        err.flush();
-        setEcho(false);
-        auto pw = readLine();
-        setEcho(true);
-        err << "\n";
-        err.flush();
-        return pw;
-    };
-    const auto first = ask("New password: ");
-    if (!first) return std::nullopt;
-    const auto second = ask("Type it again: ");
-    if (!second || *second != *first) {
-        err << "vesperon-cli: the two passwords differ; nothing was changed\n";
-        return std::nullopt;
-    }
-    return first;
-}
 
 struct Account {
     const char* what;          // "user", "administrator"
@@ -118,7 +46,7 @@ int setPassword(const Account& acc, const CliArgs& a, QTextStream& out, QTextStr
         return 1;
     }
 
-    const auto typed = readNewPassword(err);
+    const auto typed = Cli::readNewPassword(QString(), err);
     if (!typed) return 1;
     if (typed->trimmed().isEmpty()) {
         err << "vesperon-cli: an empty password is not accepted\n";
@@ -166,7 +94,7 @@ int runAdmin(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 VESPERON_CLI_COMMAND(userPasswd, QStringLiteral("user"),
                      QStringLiteral("user passwd NAME [--all-rights]   (new password on standard input; adds the user, with no rights unless --all-rights, when missing)"),
-                     runUser)
+                     runUser, {Cli::flag("--all-rights")})
 VESPERON_CLI_COMMAND(adminPasswd, QStringLiteral("admin"),
                      QStringLiteral("admin passwd NAME   (administrator of Setup Users; new password on standard input; added when missing)"),
-                     runAdmin)
+                     runAdmin, {Cli::flag("--all-rights")})

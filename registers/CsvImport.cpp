@@ -2,7 +2,6 @@
 #include "core/Picture.h"
 #include <QIODevice>
 #include <QSet>
-#include <QStringDecoder>
 #include <optional>
 
 namespace {
@@ -33,6 +32,15 @@ bool intFits(IntKind kind, qint64 v) {
     default: return true;
     }
 }
+// The first character below the blank other than tab, or DEL; a memo may hold line breaks.
+qsizetype controlCharacter(const QString& v, bool lineBreaks) {
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v.at(i).unicode();
+        if (c == u'\t' || (lineBreaks && (c == u'\n' || c == u'\r'))) continue;
+        if (c < 0x20 || c == 0x7F) return i;
+    }
+    return -1;
+}
 }  // namespace
 
 CsvImport::CsvImport(TableId table) : m_table(table) {}
@@ -54,71 +62,129 @@ QStringList CsvImport::allowedNames() {
     return names;
 }
 
-std::vector<CsvImport::Row> CsvImport::parse(const QString& text, QString* error) {
-    std::vector<Row> rows;
-    Row row;
-    QString field;
-    bool inQuotes = false;
-    bool quotedField = false;
-    int line = 1;
-    row.line = 1;
-    const qsizetype n = text.size();
-    qsizetype i = (n > 0 && text.at(0) == QChar(0xFEFF)) ? 1 : 0;
+namespace {
+constexpr qint64 kPieceBytes = 256 * 1024;
+constexpr qsizetype kShownCharacters = 40;
+}  // namespace
 
-    auto endRow = [&] {
-        row.fields << field;
-        field.clear();
-        quotedField = false;
-        // A blank line carries no row.
-        if (!(row.fields.size() == 1 && row.fields.first().trimmed().isEmpty())) rows.push_back(row);
-        row = Row();
-    };
+CsvImport::Reader::Reader(QIODevice& in) : m_in(&in), m_decode(std::make_unique<QStringDecoder>(QStringDecoder::Utf8)) {}
 
-    for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n')))) ++line;
-                field += c;
-            }
-            continue;
+CsvImport::Reader::Reader(const QString& text) : m_text(text) {}
+
+bool CsvImport::Reader::more() {
+    if (!m_in || !m_error.isEmpty()) return false;
+    while (true) {
+        const QByteArray piece = m_in->read(kPieceBytes);
+        if (piece.isEmpty()) {
+            m_in = nullptr;
+            return false;
         }
-        if (c == QLatin1Char('"') && field.trimmed().isEmpty() && !quotedField) {
-            field.clear();
-            inQuotes = true;
-            quotedField = true;
-        } else if (c == QLatin1Char(',')) {
+        m_text.remove(0, m_pos);
+        m_pos = 0;
+        m_text += (*m_decode)(piece);
+        if (m_decode->hasError()) {
+            m_error = QStringLiteral("The file is not UTF-8 text");
+            m_in = nullptr;
+            return false;
+        }
+        if (m_pos < m_text.size()) return true;
+    }
+}
+
+bool CsvImport::Reader::get(QChar& c) {
+    if (m_pos >= m_text.size() && !more()) return false;
+    c = m_text.at(m_pos++);
+    return true;
+}
+
+bool CsvImport::Reader::peekIs(QChar c) {
+    if (m_pos >= m_text.size() && !more()) return false;
+    return m_text.at(m_pos) == c;
+}
+
+bool CsvImport::Reader::next(Row& row) {
+    if (!m_error.isEmpty()) return false;
+    QChar c;
+    if (m_first) {
+        m_first = false;
+        if (peekIs(QChar(0xFEFF))) get(c);
+    }
+    while (true) {
+        row = Row();
+        row.line = m_line;
+        QString field;
+        bool inQuotes = false, quotedField = false, any = false;
+        auto endField = [&] {
             row.fields << field;
             field.clear();
             quotedField = false;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            endRow();
-            ++line;
-            row.line = line;
-        } else if (quotedField) {
-            // Only blanks may follow a closing quote.
-            if (!c.isSpace()) {
-                if (error) *error = QStringLiteral("line %1: text after a closing quote").arg(line);
-                return {};
+        };
+        bool ended = false;
+        while (!ended && get(c)) {
+            any = true;
+            if (inQuotes) {
+                if (c == QLatin1Char('"')) {
+                    if (peekIs(QLatin1Char('"'))) {
+                        get(c);
+                        field += c;
+                    } else {
+                        inQuotes = false;
+                    }
+                } else {
+                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !peekIs(QLatin1Char('\n')))) ++m_line;
+                    field += c;
+                }
+            } else if (c == QLatin1Char('"') && field.trimmed().isEmpty() && !quotedField) {
+                field.clear();
+                inQuotes = true;
+                quotedField = true;
+            } else if (c == QLatin1Char(',')) {
+                endField();
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                if (c == QLatin1Char('\r') && peekIs(QLatin1Char('\n'))) get(c);
+                ++m_line;
+                ended = true;
+            } else if (quotedField) {
+                // Only blanks may follow a closing quote.
+                if (!c.isSpace()) {
+                    m_error = QStringLiteral("line %1: text after a closing quote").arg(m_line);
+                    return false;
+                }
+            } else {
+                field += c;
             }
-        } else {
-            field += c;
         }
+        if (!m_error.isEmpty()) return false;
+        if (inQuotes) {
+            m_error = QStringLiteral("line %1: a quoted field is not closed").arg(row.line);
+            return false;
+        }
+        if (!any) return false;
+        if (!ended && field.isEmpty() && row.fields.isEmpty() && !quotedField) return false;
+        endField();
+        // A blank line carries no row.
+        if (row.fields.size() == 1 && row.fields.first().trimmed().isEmpty()) {
+            if (!ended) return false;
+            continue;
+        }
+        return true;
     }
-    if (inQuotes) {
-        if (error) *error = QStringLiteral("line %1: a quoted field is not closed").arg(row.line);
+}
+
+std::vector<CsvImport::Row> CsvImport::parse(const QString& text, QString* error) {
+    std::vector<Row> rows;
+    Reader in(text);
+    Row row;
+    while (in.next(row)) rows.push_back(row);
+    if (!in.error().isEmpty()) {
+        if (error) *error = in.error();
         return {};
     }
-    if (!field.isEmpty() || !row.fields.isEmpty() || quotedField) endRow();
     return rows;
+}
+
+QString CsvImport::shown(const QString& value) {
+    return value.size() > kShownCharacters ? value.left(kShownCharacters) + QStringLiteral("...") : value;
 }
 
 void CsvImport::problem(int line, const QString& what) {
@@ -135,7 +201,7 @@ bool CsvImport::mapHeader(const Row& header) {
         const qsizetype colon = name.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
             if (name.left(colon).compare(t.prefix, Qt::CaseInsensitive) != 0) {
-                problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(raw.trimmed(), t.name));
+                problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(shown(raw.trimmed()), t.name));
                 ok = false;
                 m_columns.push_back(-1);
                 continue;
@@ -144,7 +210,7 @@ bool CsvImport::mapHeader(const Row& header) {
         }
         const int fi = t.fieldIndex(name);
         if (fi < 0) {
-            problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(raw.trimmed(), t.name));
+            problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(shown(raw.trimmed()), t.name));
             ok = false;
         } else if (seen.contains(fi)) {
             problem(header.line, QStringLiteral("%1 is named twice").arg(t.fields[size_t(fi)].qualified));
@@ -171,12 +237,18 @@ bool CsvImport::fill(const Row& row, Record& rec) {
         const int fi = m_columns[c];
         const FieldDef& f = t.fields[size_t(fi)];
         const QString& v = row.fields[qsizetype(c)];
+        // Stored, a control character would reach screens, printouts and exports unseen.
+        if (const qsizetype at = controlCharacter(v, f.type == FieldType::Memo); at >= 0) {
+            problem(row.line, QStringLiteral("%1 holds a control character (code %2) at character %3").arg(f.qualified).arg(v.at(at).unicode()).arg(at + 1));
+            ok = false;
+            continue;
+        }
         switch (f.type) {
         case FieldType::Text:
         case FieldType::Memo: {
             const QString kept = Record::cutText(v, 0);
             if (kept.size() > f.width) {
-                problem(row.line, QStringLiteral("%1 \"%2\" is longer than %3 characters").arg(f.qualified, kept).arg(f.width));
+                problem(row.line, QStringLiteral("%1 \"%2\" is longer than %3 characters").arg(f.qualified, shown(kept)).arg(f.width));
                 ok = false;
             } else {
                 rec.setValue(fi, kept);
@@ -185,26 +257,26 @@ bool CsvImport::fill(const Row& row, Record& rec) {
         }
         case FieldType::Date: {
             const auto d = datePicture.parseDate(v);
-            if (!d) { problem(row.line, QStringLiteral("%1 \"%2\" is not a date (YYYY/MM/DD)").arg(f.qualified, v.trimmed())); ok = false; }
+            if (!d) { problem(row.line, QStringLiteral("%1 \"%2\" is not a date (YYYY/MM/DD)").arg(f.qualified, shown(v.trimmed()))); ok = false; }
             else rec.setValue(fi, d->serial());
             break;
         }
         case FieldType::Time: {
             const auto tm = timePicture.parseTime(v);
-            if (!tm) { problem(row.line, QStringLiteral("%1 \"%2\" is not a time").arg(f.qualified, v.trimmed())); ok = false; }
+            if (!tm) { problem(row.line, QStringLiteral("%1 \"%2\" is not a time").arg(f.qualified, shown(v.trimmed()))); ok = false; }
             else rec.setValue(fi, *tm);
             break;
         }
         case FieldType::Money: {
             const auto m = moneyPicture.parseMoney(v);
-            if (!m) { problem(row.line, QStringLiteral("%1 \"%2\" is not an amount").arg(f.qualified, v.trimmed())); ok = false; }
+            if (!m) { problem(row.line, QStringLiteral("%1 \"%2\" is not an amount").arg(f.qualified, shown(v.trimmed()))); ok = false; }
             else rec.setValue(fi, m->cents());
             break;
         }
         case FieldType::Int: {
             const auto n = intPicture.parseInt(v);
             if (!n || !intFits(f.intKind, *n)) {
-                problem(row.line, QStringLiteral("%1 \"%2\" is not a whole number that fits").arg(f.qualified, v.trimmed()));
+                problem(row.line, QStringLiteral("%1 \"%2\" is not a whole number that fits").arg(f.qualified, shown(v.trimmed())));
                 ok = false;
             } else {
                 rec.setValue(fi, *n);
@@ -217,13 +289,16 @@ bool CsvImport::fill(const Row& row, Record& rec) {
 }
 
 Status CsvImport::run(Database& db, QIODevice& in) {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(in.readAll());
-    if (decode.hasError()) return Status::error(QStringLiteral("The file is not UTF-8 text"), Status::Invalid);
-    return run(db, text);
+    Reader reader(in);
+    return run(db, reader);
 }
 
 Status CsvImport::run(Database& db, const QString& text) {
+    Reader reader(text);
+    return run(db, reader);
+}
+
+Status CsvImport::run(Database& db, Reader& in) {
     const TableDef& t = Catalogue::table(m_table);
     m_loaded = 0;
     m_bad = 0;
@@ -231,27 +306,30 @@ Status CsvImport::run(Database& db, const QString& text) {
     m_problems.clear();
     if (t.workTable) return Status::error(QStringLiteral("%1 is filled by the program, not loaded").arg(t.name), Status::Invalid);
 
-    QString parseError;
-    const std::vector<Row> rows = parse(text, &parseError);
-    if (!parseError.isEmpty()) {
-        m_problems << parseError;
-        return Status::error(QStringLiteral("The file cannot be read as CSV; nothing was loaded"), Status::Invalid);
+    const auto unreadable = [&] {
+        if (in.error().startsWith(QLatin1String("line "))) {
+            m_problems << in.error();
+            return Status::error(QStringLiteral("The file cannot be read as CSV; nothing was loaded"), Status::Invalid);
+        }
+        return Status::error(in.error() + QStringLiteral("; nothing was loaded"), Status::Invalid);
+    };
+    Row row;
+    if (!in.next(row)) {
+        if (!in.error().isEmpty()) return unreadable();
+        return Status::error(QStringLiteral("The file is empty; its first line must name the fields"), Status::Invalid);
     }
-    if (rows.empty()) return Status::error(QStringLiteral("The file is empty; its first line must name the fields"), Status::Invalid);
-    if (!mapHeader(rows.front())) return Status::error(QStringLiteral("The header line does not name fields of %1; nothing was loaded").arg(t.name), Status::Invalid);
+    if (!mapHeader(row)) return Status::error(QStringLiteral("The header line does not name fields of %1; nothing was loaded").arg(t.name), Status::Invalid);
 
-    const bool own = !db.inTransaction();
-    std::optional<Transaction> tx;
-    if (own) {
-        tx.emplace(db);
-        if (!tx->status().ok()) return tx->status();
-    }
+    // Inside a caller's transaction this is a savepoint: a file with bad rows leaves nothing
+    // behind even when the caller goes on to commit its own work.
+    Transaction tx(db);
+    if (!tx.status().ok()) return tx.status();
     const Allowed* rules = findAllowed(m_table);
     Record rec(m_table);
     int inserted = 0;
-    for (size_t r = 1; r < rows.size(); ++r) {
+    while (in.next(row)) {
         rec.clear();
-        if (!fill(rows[r], rec)) {
+        if (!fill(row, rec)) {
             ++m_bad;
             continue;
         }
@@ -259,7 +337,7 @@ Status CsvImport::run(Database& db, const QString& text) {
             const Status done = rules->complete(db, rec);
             if (!done.ok()) {
                 if (done.code() != Status::Invalid) return done;
-                problem(rows[r].line, done.message());
+                problem(row.line, done.message());
                 ++m_bad;
                 continue;
             }
@@ -269,20 +347,20 @@ Status CsvImport::run(Database& db, const QString& text) {
         const Status st = db.insert(rec);
         if (!st.ok()) {
             if (st.code() != Status::Duplicate && st.code() != Status::Invalid) return st;
-            problem(rows[r].line, st.message());
+            problem(row.line, st.message());
             ++m_bad;
             continue;
         }
         ++inserted;
     }
+    // The rows read so far go with the transaction: a file that breaks off loads nothing.
+    if (!in.error().isEmpty()) return unreadable();
     if (m_bad > 0) {
         if (m_problemCount > kMaxReported) m_problems << QStringLiteral("... and %1 more").arg(m_problemCount - kMaxReported);
         return Status::error(QStringLiteral("%1 bad row(s); nothing was loaded into %2").arg(m_bad).arg(t.name), Status::Invalid);
     }
-    if (own) {
-        const Status st = tx->commit();
-        if (!st.ok()) return st;
-    }
+    const Status st = tx.commit();
+    if (!st.ok()) return st;
     m_loaded = inserted;
     return Status();
 }

@@ -1,4 +1,5 @@
 #include "ParishionerDerived.h"
+#include "core/Clock.h"
 
 namespace ParishionerDerived {
 
@@ -14,10 +15,18 @@ QString dayMonth(qint64 day, const QString& month) {
 }
 
 QString dateOfBirthFromId(qint64 idNumber) {
-    // No identity number gives no date rather than a malformed one.
-    if (idNumber <= 0) return QString();
-    const QString d = QString::number(idNumber);
-    return QStringLiteral("19") + d.mid(0, 2) + QLatin1Char('/') + d.mid(2, 2) + QLatin1Char('/') + d.mid(4, 2);
+    // The number is kept as a number, which drops the leading zeros of anyone born in a year
+    // ending 00 to 09: it has 13 digits again before its first six are read as YYMMDD.
+    if (idNumber <= 0 || idNumber > 9999999999999) return QString();
+    const QString digits = QStringLiteral("%1").arg(idNumber, 13, 10, QLatin1Char('0'));
+    const int yy = digits.left(2).toInt(), month = digits.mid(2, 2).toInt(), day = digits.mid(4, 2).toInt();
+    // Only two digits of the year: a year not after this one is this century's.
+    const int thisYear = Clock::today().toQDate().year();
+    const int century = (thisYear / 100) * 100;
+    const int year = century + yy <= thisYear ? century + yy : century - 100 + yy;
+    const QDate born(year, month, day);
+    if (!born.isValid()) return QString();
+    return QStringLiteral("%1/%2/%3").arg(year).arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
 }
 
 void apply(Record& p) {

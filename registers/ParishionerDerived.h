@@ -5,6 +5,7 @@
 namespace ParishionerDerived {
 int monthNumber(const QString& month);                      // "Jan" -> 1 .. "Dec" -> 12; 0 for anything else
 QString dayMonth(qint64 day, const QString& month);         // 7, "Dec" -> "07-Dec"
-QString dateOfBirthFromId(qint64 idNumber);                  // 6503215... -> "1965/03/21"; "" for no number
+// 6503215... -> "1965/03/21", 301015... (0301015...) -> "2003/10/15"; "" when the number has no real date
+QString dateOfBirthFromId(qint64 idNumber);
 void apply(Record& parishioner);
 }

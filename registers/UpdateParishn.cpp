@@ -120,16 +120,33 @@ bool UpdateParishn::lookUp(const std::function<bool()>& select) {
     return chosen;
 }
 
+namespace {
+enum class Found { Yes, No, Failed };
+// A record by its key. A storage failure is not "no such record": it is reported, and the
+// caller neither offers a look-up nor accepts the value.
+Found findBy(const KeyRef& key, const QVariant& value, Record& out) {
+    Status st;
+    Database* db = Database::current(&st);
+    if (db) st = db->fetch(key, {value}, out);
+    if (st.ok()) return Found::Yes;
+    if (st.code() == Status::NotFound) return Found::No;
+    BASE::context().errors().report(st);
+    return Found::Failed;
+}
+}  // namespace
+
 // Returns false when the ward does not exist and its list was left without a choice.
 bool UpdateParishn::checkWard(bool accepting) {
     const qint64 number = m_ward->valueOrNull().toLongLong();
     bool ok = true;
     if (number != 0) {
-        Status st;
-        Database* db = Database::current(&st);
         Record w(TableId::WARDS);
-        if (db && db->fetch(WAR::KEYNUMBER, {number}, w).ok()) {
+        const Found found = findBy(WAR::KEYNUMBER, number, w);
+        if (found == Found::Yes) {
             m_wardFound = w;
+        } else if (found == Found::Failed) {
+            if (accepting) m_ward->widget()->setFocus();
+            return false;
         } else if (m_lookingUp) {
             return false;
         } else if (lookUp([&] { return WardsLookup::select(this, &w); })) {
@@ -153,11 +170,13 @@ bool UpdateParishn::checkFamily(bool accepting) {
     bool ok = true;
     m_familyFound.reset();
     if (!name.isEmpty()) {
-        Status st;
-        Database* db = Database::current(&st);
         Record f(TableId::FAMILIES);
-        if (db && db->fetch(FAM::KEYFAMILYNAME, {name}, f).ok()) {
+        const Found found = findBy(FAM::KEYFAMILYNAME, name, f);
+        if (found == Found::Yes) {
             m_familyFound = f;
+        } else if (found == Found::Failed) {
+            if (accepting) m_family->widget()->setFocus();
+            return false;
         } else if (m_lookingUp) {
             return false;
         } else if (lookUp([&] { return Families::select(this, &f); })) {

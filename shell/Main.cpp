@@ -20,6 +20,9 @@ int Main(const QStringList& arguments, IniManager& ini) {
         Messages::error(QStringLiteral("Vesperon"), st.message());
         return 1;
     }
+    // Work rows of lists whose program was killed or crashed go now. A database held by another
+    // program for longer than the wait is tidied at the next start instead.
+    (void)db->removeAbandonedRuns();
     db.reset();
     Database::setDataFolder(folder);
 

@@ -90,6 +90,7 @@ QString BulkCopy::statement() const {
 Status BulkCopy::start() {
     Status st = check();
     if (!st.ok()) return st;
+    if (m_target.workTable && !(st = m_db.claimRun(m_run)).ok()) return st;
     // The span of record identities gives the pass its length without reading the table twice.
     sqlite3_stmt* span = m_db.prepare(QStringLiteral("SELECT COALESCE(min(_RecId),1), COALESCE(max(_RecId),0) FROM %1").arg(Schema::quoted(m_source.name)), &st);
     if (!span) return st;
@@ -114,11 +115,13 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
     do {
         if (m_done >= m_high) break;
         const qint64 next = qMin(m_high, m_done + m_slice);
-        int i = 1;
-        if (m_target.workTable) sqlite3_bind_int64(s, i++, m_run);
-        sqlite3_bind_int64(s, i++, m_done);
-        sqlite3_bind_int64(s, i++, next);
-        for (const QVariant& v : m_cond.binds()) Database::bindValue(s, i++, v);
+        QVariantList binds;
+        if (m_target.workTable) binds << m_run;
+        binds << m_done << next << m_cond.binds();
+        if (!(st = m_db.bindAll(s, binds)).ok()) {
+            sqlite3_reset(s);
+            return st;
+        }
         if (sqlite3_step(s) != SQLITE_DONE) {
             st = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
             sqlite3_reset(s);

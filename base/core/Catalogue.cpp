@@ -99,3 +99,48 @@ const TableDef* find(const QString& tableName) {
 }
 
 }  // namespace Catalogue
+
+namespace Catalogue {
+
+QString recordLabel(TableId id) {
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("PARISHN"), QStringLiteral("Parishioner")},
+        {QStringLiteral("WARDS"), QStringLiteral("Ward")},
+        {QStringLiteral("FAMILIES"), QStringLiteral("Family")},
+        {QStringLiteral("BAPTISM"), QStringLiteral("Baptism")},
+        {QStringLiteral("GPARENTS"), QStringLiteral("Godparent")},
+        {QStringLiteral("CONFIRM"), QStringLiteral("Confirmation")},
+        {QStringLiteral("MARRIAGE"), QStringLiteral("Marriage")},
+        {QStringLiteral("SERMON"), QStringLiteral("Sermon")},
+        {QStringLiteral("TODO"), QStringLiteral("Task")},
+        {QStringLiteral("TNUM"), QStringLiteral("Contact")},
+        {QStringLiteral("LETTER"), QStringLiteral("Letter")},
+        {QStringLiteral("MAINCON"), QStringLiteral("Administrator")},
+        {QStringLiteral("TCODES"), QStringLiteral("Telephone code")},
+        {QStringLiteral("PCODES"), QStringLiteral("Code")},
+        {QStringLiteral("PSCODES"), QStringLiteral("Postal code")},
+        {QStringLiteral("BIRTDAYS"), QStringLiteral("Birthday line")},
+        {QStringLiteral("CHARTACC"), QStringLiteral("Account")},
+        {QStringLiteral("INCOME"), QStringLiteral("Income entry")},
+        {QStringLiteral("EXPENCES"), QStringLiteral("Expense entry")},
+        {QStringLiteral("CHEQUES"), QStringLiteral("Cheque")},
+        {QStringLiteral("BANKING"), QStringLiteral("Deposit")},
+        {QStringLiteral("GLEDGER"), QStringLiteral("Ledger line")},
+        {QStringLiteral("TBTPS"), QStringLiteral("Trial balance line")},
+        {QStringLiteral("BANK"), QStringLiteral("Bank")},
+        {QStringLiteral("BANKTRAN"), QStringLiteral("Bank transaction")},
+        {QStringLiteral("PETTYCAS"), QStringLiteral("Petty cash entry")},
+        {QStringLiteral("PLEDGE"), QStringLiteral("Pledge")},
+        {QStringLiteral("STAFF"), QStringLiteral("Staff member")},
+        {QStringLiteral("SALARIES"), QStringLiteral("Salary entry")},
+        {QStringLiteral("ASSETREG"), QStringLiteral("Asset")},
+        {QStringLiteral("USERS"), QStringLiteral("User")},
+        {QStringLiteral("DEFAULTS"), QStringLiteral("Settings record")},
+        {QStringLiteral("DM"), QStringLiteral("Reminder record")},
+        {QStringLiteral("DUMMY"), QStringLiteral("Print record")},
+    };
+    const TableDef& t = table(id);
+    return labels.value(t.name, QStringLiteral("Record"));
+}
+
+}  // namespace Catalogue

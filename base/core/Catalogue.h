@@ -76,6 +76,8 @@ namespace Catalogue {
 BASE_EXPORT const std::vector<TableDef>& tables();
 BASE_EXPORT const TableDef& table(TableId id);
 BASE_EXPORT const TableDef* find(const QString& tableName);  // case-blind; nullptr when absent
+// What one record of the table is called in messages: "Ward", "Parishioner".
+BASE_EXPORT QString recordLabel(TableId id);
 }
 
 // Typed references to fields and keys, so that code never spells a field name as a string.

@@ -1,11 +1,19 @@
 #include "core/Database.h"
 #include "core/Schema.h"
+#include "core/platform/Platform.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSysInfo>
+#include <optional>
 #include <sqlite3.h>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,15 +25,56 @@ QString sqliteText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
+// The registry of work-table runs: who owns each run, so that the rows of a run whose program
+// has ended (killed, crashed) can be told from the rows of one still at work.
+const QString kCreateRunTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS _RUNS (RunId INTEGER PRIMARY KEY, Pid INTEGER NOT NULL, "
+                   "Started INTEGER NOT NULL, Host TEXT NOT NULL)");
+
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+QString busyText(const QString& file) {
+    return QStringLiteral("%1 is being written by another program; try again when it has finished").arg(file);
+}
+
+// Folders and files that hold the parish's data are the user's alone.
+bool makePrivateFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!QDir().mkpath(info.absolutePath())) return false;
+#ifdef Q_OS_WIN
+    return QDir().mkdir(folder);
+#else
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0;
+#endif
+}
+
+bool makePrivateFile(const QString& file) {
+#ifdef Q_OS_WIN
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+#endif
+}
+
 // Reads the header values of an existing file without writing to it.
 Status inspectFile(const QString& file, bool deep, int* appId, int* version, bool* hasTables) {
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(file);
+    if (QFileInfo(file).size() == 0)   // an empty file is where a database would be, not one
+        return Status::error(QStringLiteral("%1 is not a Vesperon database (the file is empty)").arg(file), Status::Invalid);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString why = sqliteText(db);
         sqlite3_close(db);
         return Status::error(QStringLiteral("%1 cannot be opened: %2").arg(file, why));
     }
+    // This look comes before the main connection and must wait out a writer as patiently.
+    sqlite3_busy_timeout(db, Database::kBusyTimeoutMs);
     auto single = [&](const char* sql, int* out) -> int {
         sqlite3_stmt* s = nullptr;
         int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -56,6 +105,7 @@ Status inspectFile(const QString& file, bool deep, int* appId, int* version, boo
     sqlite3_close(db);
     if (rc == SQLITE_NOTADB) return Status::error(QStringLiteral("%1 is not a Vesperon database").arg(file), Status::Invalid);
     if (rc == SQLITE_CORRUPT) return Status::error(QStringLiteral("%1 is damaged and cannot be read").arg(file), Status::Invalid);
+    if (isBusy(rc)) return Status::error(busyText(file));
     if (rc != SQLITE_OK) return Status::error(QStringLiteral("%1 cannot be read (%2)").arg(file, QString::fromUtf8(sqlite3_errstr(rc))));
     *hasTables = tables > 0;
     return Status();
@@ -100,7 +150,8 @@ Status checkRanges(const Record& r) {
 Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
 Database::~Database() {
-    for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
+    for (const std::vector<sqlite3_stmt*>& list : std::as_const(m_statements))
+        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     for (sqlite3_stmt* s : m_tableStatements) sqlite3_finalize(s);
     sqlite3_close(m_db);
 }
@@ -109,17 +160,20 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
     Status dummy;
     Status& st = status ? *status : dummy;
     st = Status();
+    const bool create = mode == Open::CreateOrUpgrade;
+    const bool readOnly = mode == Open::ReadOnly || mode == Open::AsIsReadOnly;
+    const bool asIs = mode == Open::AsIs || mode == Open::AsIsReadOnly;
     QDir dir(dataFolder);
     if (!dir.exists()) {
-        if (mode != Open::CreateOrUpgrade || !QDir().mkpath(dataFolder)) {
-            st = Status::error(mode != Open::CreateOrUpgrade ? QStringLiteral("The data folder %1 does not exist").arg(dataFolder)
-                                                      : QStringLiteral("The data folder %1 cannot be created").arg(dataFolder));
+        if (!create || !makePrivateFolder(dir.absolutePath())) {
+            st = Status::error(!create ? QStringLiteral("The data folder %1 does not exist").arg(dataFolder)
+                                       : QStringLiteral("The data folder %1 cannot be created").arg(dataFolder));
             return nullptr;
         }
     }
     const QString file = dir.absoluteFilePath(fileName());
     const bool exists = QFileInfo::exists(file);
-    if (mode == Open::CreateOrUpgrade || !exists) {
+    if (create || (!exists && !readOnly)) {
         QFile probe(dir.absoluteFilePath(QStringLiteral(".write-test")));
         if (!probe.open(QIODevice::WriteOnly)) {
             st = Status::error(QStringLiteral("The data folder %1 cannot be written").arg(dir.absolutePath()));
@@ -132,7 +186,7 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
     if (exists) {
         int appId = 0;
         bool hasTables = false;
-        st = inspectFile(file, mode == Open::CreateOrUpgrade, &appId, &version, &hasTables);
+        st = inspectFile(file, create, &appId, &version, &hasTables);
         if (!st.ok()) return nullptr;
         if (hasTables && appId != kApplicationId) {
             st = Status::error(QStringLiteral("%1 is not a Vesperon database").arg(file), Status::Invalid);
@@ -143,52 +197,68 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
                                    .arg(file).arg(version).arg(kSchemaVersion), Status::Invalid);
             return nullptr;
         }
-    } else if (mode != Open::CreateOrUpgrade) {
+    } else if (!create) {
         st = Status::error(QStringLiteral("%1 does not exist; run \"vesperon-cli init\" first").arg(file), Status::NotFound);
+        return nullptr;
+    } else if (!makePrivateFile(file)) {
+        // Made here, empty and private, so that SQLite's journal files take the same mode.
+        st = Status::error(QStringLiteral("%1 cannot be created").arg(file));
         return nullptr;
     }
 
     sqlite3* raw = nullptr;
     const QByteArray name = QFile::encodeName(file);
-    if (sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(name.constData(), &raw, flags, nullptr) != SQLITE_OK) {
         st = Status::error(QStringLiteral("%1 cannot be opened: %2").arg(file, sqliteText(raw)));
         sqlite3_close(raw);
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(raw, file));
-    sqlite3_busy_timeout(raw, 10000);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
-                               "PRAGMA cache_size=-65536", "PRAGMA temp_store=MEMORY"}) {
-        st = db->exec(QString::fromLatin1(pragma));
+    db->m_readOnly = readOnly;
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // A file opened to be read, or only to be looked at, keeps its journal mode.
+    QStringList pragmas = {QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA cache_size=-65536"),
+                           QStringLiteral("PRAGMA temp_store=MEMORY")};
+    if (!readOnly && !asIs) pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=NORMAL");
+    for (const QString& pragma : std::as_const(pragmas)) {
+        st = db->exec(pragma);
         if (!st.ok()) return nullptr;
     }
-    if (version < kSchemaVersion && mode == Open::Existing) {
+    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly)) {
         st = Status::error(QStringLiteral("%1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(file).arg(version), Status::Invalid);
         return nullptr;
     }
-    if (version < kSchemaVersion && mode == Open::CreateOrUpgrade) {
-        st = db->migrate(version);
+    if (create) {
+        st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
         if (!st.ok()) return nullptr;
     }
     return db;
 }
 
-Status Database::migrate(int from) {
+// Makes what the catalogue has and the file lacks: tables, columns added since a table was
+// first made, indexes and the run registry. *made names the tables and indexes made.
+Status Database::ensureSchema(QStringList* made) {
+    Status st;
+    const QStringList missing = missingSchema(&st);
+    if (!st.ok()) return st;
     Transaction tx(*this);
     if (!tx.status().ok()) return tx.status();
-    // Numbered steps that reshape existing data go here as the schema grows; the catalogue
-    // then brings tables, columns and indexes up to date.
     for (const TableDef& t : Catalogue::tables()) {
-        Status st = exec(Schema::createTable(t));
+        st = exec(Schema::createTable(t));
         if (!st.ok()) return st;
-        // Columns added to the catalogue after a table was first made.
         QSet<QString> present;
         sqlite3_stmt* info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"), &st);
         if (!info) return st;
-        bindValue(info, 1, t.name);
-        while (sqlite3_step(info) == SQLITE_ROW)
-            present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower());
+        st = bindAll(info, {t.name});
+        int rc = SQLITE_DONE;
+        if (st.ok()) {
+            while ((rc = sqlite3_step(info)) == SQLITE_ROW)
+                present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower());
+            if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading the columns of %1").arg(t.name));
+        }
         sqlite3_reset(info);
+        if (!st.ok()) return st;
         for (const FieldDef& f : t.fields) {
             if (present.contains(f.name.toLower())) continue;
             st = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Schema::quoted(t.name), Schema::columnDecl(f)));
@@ -199,7 +269,50 @@ Status Database::migrate(int from) {
             if (!st.ok()) return st;
         }
     }
-    Status st = exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+    st = exec(kCreateRunTable);
+    if (!st.ok()) return st;
+    st = tx.commit();
+    if (st.ok() && made) *made = missing;
+    if (st.ok() && !missing.isEmpty() && m_upgradeNote.isEmpty())
+        m_upgradeNote = QStringLiteral("made again what was missing: %1").arg(missing.join(QStringLiteral(", ")));
+    return st;
+}
+
+QStringList Database::missingSchema(Status* st) {
+    Status local;
+    QSet<QString> tables, indexes;
+    sqlite3_stmt* s = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','index')"), &local);
+    if (s) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "table") == 0 ? tables : indexes).insert(name.toLower());
+        }
+        if (rc != SQLITE_DONE) local = lastError(QStringLiteral("Reading the schema"));
+        sqlite3_reset(s);
+    }
+    QStringList missing;
+    if (local.ok()) {
+        for (const TableDef& t : Catalogue::tables()) {
+            if (!tables.contains(t.name.toLower())) missing << QStringLiteral("table %1").arg(t.name);
+            for (const KeyDef& k : t.keys)
+                if (!indexes.contains(k.qualified.toLower())) missing << QStringLiteral("index %1").arg(k.qualified);
+            if (t.workTable && !indexes.contains((t.prefix + QStringLiteral(":RUN")).toLower()))
+                missing << QStringLiteral("index %1:RUN").arg(t.prefix);
+        }
+    }
+    if (st) *st = local;
+    return missing;
+}
+
+Status Database::migrate(int from) {
+    Transaction tx(*this);
+    if (!tx.status().ok()) return tx.status();
+    // Numbered steps that reshape existing data go here as the schema grows; the catalogue
+    // then brings tables, columns and indexes up to date.
+    Status st = ensureSchema(nullptr);
+    if (!st.ok()) return st;
+    st = exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
     if (st.ok()) st = exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     if (!st.ok()) return st;
     st = tx.commit();
@@ -209,12 +322,14 @@ Status Database::migrate(int from) {
     return st;
 }
 
-int Database::schemaVersion() const {
+int Database::schemaVersion(Status* st) const {
     sqlite3_stmt* s = nullptr;
     int v = -1;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        v = sqlite3_column_int(s, 0);
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) v = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
+    if (st) *st = v >= 0 ? Status() : lastError(QStringLiteral("Reading the schema version"));
     return v;
 }
 
@@ -238,32 +353,44 @@ Database* Database::current(Status* status) {
     return t_current.get();
 }
 
+Database* Database::currentReadOnly(Status* status) {
+    t_current.reset();
+    Status st;
+    t_current = open(dataFolder(), Open::ReadOnly, &st);
+    if (status) *status = st;
+    return t_current.get();
+}
+
 void Database::closeCurrent() {
     t_current.reset();
 }
 
 sqlite3_stmt* Database::prepare(const QString& sql, Status* st) {
-    auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd()) {
-        sqlite3_reset(*it);
-        sqlite3_clear_bindings(*it);
-        return *it;
+    std::vector<sqlite3_stmt*>& list = m_statements[sql];
+    for (sqlite3_stmt* s : list) {
+        if (sqlite3_stmt_busy(s)) continue;   // still stepping in a loop further out
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return s;
     }
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
         if (st) *st = lastError(QStringLiteral("prepare"));
+        if (list.empty()) m_statements.remove(sql);
         return nullptr;
     }
-    m_statements.insert(sql, s);
+    list.push_back(s);
     return s;
 }
 
 Status Database::exec(const QString& sql) {
     char* err = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
+        if (isBusy(rc)) return Status::error(busyText(m_path));
         return Status::error(msg);
     }
     return Status();
@@ -271,23 +398,28 @@ Status Database::exec(const QString& sql) {
 
 Status Database::lastError(const QString& what) const {
     const int rc = sqlite3_extended_errcode(m_db);
+    // The record's own writers put this in the user's words (duplicateOf); this plain text is
+    // for the few that reach a unique key another way.
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return Status::error(QStringLiteral("Creating or changing this record would duplicate a unique key (%1)").arg(sqliteText(m_db)), Status::Duplicate);
+        return Status::error(QStringLiteral("A record with the same key already exists."), Status::Duplicate);
+    if (isBusy(rc)) return Status::error(busyText(m_path));
     return Status::error(QStringLiteral("%1: %2").arg(what, sqliteText(m_db)));
 }
 
-void Database::bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
+bool Database::bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         const QString* text = static_cast<const QString*>(v.constData());
-        if (text->isEmpty()) {
-            sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
-            return;
-        }
+        if (text->isEmpty()) return sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC) == SQLITE_OK;
         const QByteArray utf8 = text->toUtf8();
-        sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_bind_int64(s, index, v.toLongLong());
+        return sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
+    return sqlite3_bind_int64(s, index, v.toLongLong()) == SQLITE_OK;
+}
+
+Status Database::bindAll(sqlite3_stmt* s, const QVariantList& values, int first) const {
+    for (int i = 0; i < values.size(); ++i)
+        if (!bindValue(s, first + i, values[i])) return lastError(QStringLiteral("Passing a value"));
+    return Status();
 }
 
 void Database::readRow(sqlite3_stmt* s, Record& r) {
@@ -338,6 +470,7 @@ qint64 Database::nextNumber(const TableDef& t, Status* st) {
     if (!s) return 0;
     qint64 n = 0;
     if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+    else *st = lastError(QStringLiteral("Numbering %1").arg(t.name));
     sqlite3_reset(s);
     return n;
 }
@@ -347,6 +480,7 @@ Status Database::insert(Record& r) {
     if (t.workTable && r.runId() == 0) return Status::error(QStringLiteral("%1: a work-table row needs its run").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
+    if (t.workTable && !(st = claimRun(r.runId())).ok()) return st;
     if (t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
@@ -355,16 +489,26 @@ Status Database::insert(Record& r) {
     sqlite3_stmt* s = tableStatement(InsertStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
-    for (int i = 0; i < n; ++i) bindValue(s, i + 1, r.value(i));
-    if (t.workTable) sqlite3_bind_int64(s, n + 1, r.runId());
+    for (int i = 0; i < n && st.ok(); ++i)
+        if (!bindValue(s, i + 1, r.value(i))) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
+    if (st.ok() && t.workTable && sqlite3_bind_int64(s, n + 1, r.runId()) != SQLITE_OK) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
+    if (!st.ok()) {
+        sqlite3_reset(s);
+        return st;
+    }
     if (sqlite3_step(s) != SQLITE_DONE) {
         st = lastError(QStringLiteral("Adding to %1").arg(t.name));
         sqlite3_reset(s);
-        return st;
+        return st.code() == Status::Duplicate ? duplicateOf(r) : st;
     }
     sqlite3_reset(s);
     r.setStorage(sqlite3_last_insert_rowid(m_db), 1);
     return Status();
+}
+
+namespace {
+const QString kDeletedMeanwhile = QStringLiteral("This record was deleted by another user or window; your changes were not saved.");
+const QString kChangedMeanwhile = QStringLiteral("This record was changed by another user or window since you opened it; your changes were not saved.");
 }
 
 Status Database::update(Record& r) {
@@ -375,21 +519,27 @@ Status Database::update(Record& r) {
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
-    for (int i = 0; i < n; ++i) bindValue(s, i + 1, r.value(i));
-    sqlite3_bind_int64(s, n + 1, r.rowId());
-    sqlite3_bind_int64(s, n + 2, r.version());
+    for (int i = 0; i < n && st.ok(); ++i)
+        if (!bindValue(s, i + 1, r.value(i))) st = lastError(QStringLiteral("Changing %1").arg(t.name));
+    if (st.ok() && (sqlite3_bind_int64(s, n + 1, r.rowId()) != SQLITE_OK || sqlite3_bind_int64(s, n + 2, r.version()) != SQLITE_OK))
+        st = lastError(QStringLiteral("Changing %1").arg(t.name));
+    if (!st.ok()) {
+        sqlite3_reset(s);
+        return st;
+    }
     if (sqlite3_step(s) != SQLITE_DONE) {
         st = lastError(QStringLiteral("Changing %1").arg(t.name));
         sqlite3_reset(s);
-        return st;
+        return st.code() == Status::Duplicate ? duplicateOf(r) : st;
     }
     sqlite3_reset(s);
     if (sqlite3_changes(m_db) == 0) {
         Record now(t.id);
         now.setStorage(r.rowId(), 0);
-        if (reload(now).code() == Status::Deleted)
-            return Status::error(QStringLiteral("This record was deleted by another user or window; your changes were not saved."), Status::Deleted);
-        return Status::error(QStringLiteral("This record was changed by another user or window since you opened it; your changes were not saved."), Status::Conflict);
+        const Status there = reload(now);
+        if (there.code() == Status::Deleted) return Status::error(kDeletedMeanwhile, Status::Deleted);
+        if (!there.ok()) return there;
+        return Status::error(kChangedMeanwhile, Status::Conflict);
     }
     r.setStorage(r.rowId(), r.version() + 1);
     return Status();
@@ -397,13 +547,55 @@ Status Database::update(Record& r) {
 
 Status Database::remove(const Record& r) {
     const TableDef& t = r.def();
+    if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st;
-    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=?").arg(Schema::quoted(t.name)), &st);
+    // By identity and version, as a change is: a record changed since it was read is not
+    // deleted unseen, and a delete that finds nothing says so.
+    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);
     if (!s) return st;
-    sqlite3_bind_int64(s, 1, r.rowId());
-    if (sqlite3_step(s) != SQLITE_DONE) st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
+    if (sqlite3_bind_int64(s, 1, r.rowId()) != SQLITE_OK || sqlite3_bind_int64(s, 2, r.version()) != SQLITE_OK)
+        st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
+    else if (sqlite3_step(s) != SQLITE_DONE)
+        st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
     sqlite3_reset(s);
-    return st;
+    if (!st.ok() || sqlite3_changes(m_db) > 0) return st;
+    Record now(t.id);
+    now.setStorage(r.rowId(), 0);
+    const Status there = reload(now);
+    if (there.code() == Status::Deleted)
+        return Status::error(QStringLiteral("This record was already deleted by another user or window."), Status::Deleted);
+    if (!there.ok()) return there;
+    return Status::error(QStringLiteral("This record was changed by another user or window since you opened it; it was not deleted."), Status::Conflict);
+}
+
+Status Database::duplicateOf(const Record& r) {
+    const TableDef& t = r.def();
+    for (const KeyDef& k : t.keys) {
+        if (!k.unique) continue;
+        QStringList where, shown;
+        QVariantList values;
+        for (const KeyPart& p : k.parts) {
+            const FieldDef& f = t.fields[size_t(p.field)];
+            const QVariant v = r.value(p.field);
+            where << Schema::quoted(f.name) + (Schema::isText(f) ? QStringLiteral(" = ? COLLATE NOCASE") : QStringLiteral(" = ?"));
+            values << v;
+            if (Schema::isText(f)) shown << QStringLiteral("\"%1\"").arg(v.toString());
+            else if (f.type == FieldType::Date) shown << Date(v.toLongLong()).toQDate().toString(QStringLiteral("yyyy/MM/dd"));
+            else shown << QString::number(v.toLongLong());
+        }
+        Status st;
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND _RecId <> ? LIMIT 1")
+                                      .arg(Schema::quoted(t.name), where.join(QStringLiteral(" AND "))), &st);
+        if (!s) return st;
+        values << r.rowId();
+        st = bindAll(s, values);
+        const int rc = st.ok() ? sqlite3_step(s) : SQLITE_DONE;
+        sqlite3_reset(s);
+        if (!st.ok()) return st;
+        if (rc == SQLITE_ROW)
+            return Status::error(QStringLiteral("%1 %2 already exists.").arg(Catalogue::recordLabel(t.id), shown.join(QStringLiteral(", "))), Status::Duplicate);
+    }
+    return Status::error(QStringLiteral("A %1 record with the same key already exists.").arg(Catalogue::recordLabel(t.id).toLower()), Status::Duplicate);
 }
 
 Status Database::reload(Record& r) {
@@ -411,8 +603,7 @@ Status Database::reload(Record& r) {
     Status st;
     sqlite3_stmt* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=?").arg(Schema::columnList(t), Schema::quoted(t.name)), &st);
     if (!s) return st;
-    sqlite3_bind_int64(s, 1, r.rowId());
-    const int rc = sqlite3_step(s);
+    const int rc = sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK ? sqlite3_step(s) : sqlite3_errcode(m_db);
     if (rc == SQLITE_ROW) readRow(s, r);
     else st = rc == SQLITE_DONE ? Status::error(QStringLiteral("The record is no longer in %1").arg(t.name), Status::Deleted)
                                 : lastError(QStringLiteral("Reading %1").arg(t.name));
@@ -438,9 +629,15 @@ Status Database::fetch(const KeyRef& key, const QVariantList& values, Record& ou
     Status st;
     sqlite3_stmt* s = prepare(sql, &st);
     if (!s) return st;
+    QVariantList binds;
     for (int i = 0; i < values.size() && i < int(k.parts.size()); ++i) {
         const FieldDef& f = t.fields[size_t(k.parts[size_t(i)].field)];
-        bindValue(s, i + 1, Schema::isText(f) ? QVariant(Record::cutText(values[i].toString(), f.width)) : values[i]);
+        binds << (Schema::isText(f) ? QVariant(Record::cutText(values[i].toString(), f.width)) : values[i]);
+    }
+    st = bindAll(s, binds);
+    if (!st.ok()) {
+        sqlite3_reset(s);
+        return st;
     }
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) readRow(s, out);
@@ -450,14 +647,54 @@ Status Database::fetch(const KeyRef& key, const QVariantList& values, Record& ou
     return st;
 }
 
+namespace {
+// One statement with its values bound: no rows expected (execBound), or whether it gives one.
+Status execBound(Database& db, const QString& sql, const QVariantList& values, const QString& what) {
+    Status st;
+    sqlite3_stmt* s = db.prepare(sql, &st);
+    if (!s) return st;
+    st = db.bindAll(s, values);
+    if (st.ok() && sqlite3_step(s) != SQLITE_DONE) st = db.lastError(what);
+    sqlite3_reset(s);
+    return st;
+}
+
+bool givesRow(Database& db, const QString& sql, const QVariantList& values, const QString& what, Status* st) {
+    sqlite3_stmt* s = db.prepare(sql, st);
+    if (!s) return false;
+    *st = db.bindAll(s, values);
+    const int rc = st->ok() ? sqlite3_step(s) : SQLITE_DONE;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) *st = db.lastError(what);
+    sqlite3_reset(s);
+    return st->ok() && rc == SQLITE_ROW;
+}
+
+QString hostName() {
+    static const QString host = QSysInfo::machineHostName();
+    return host;
+}
+
+const QString kRemoveRegistration = QStringLiteral("DELETE FROM _RUNS WHERE RunId=?");
+}  // namespace
+
 Status Database::removeRun(TableId workTable, qint64 runId) {
     const TableDef& t = Catalogue::table(workTable);
-    Status st;
-    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RunId=?").arg(Schema::quoted(t.name)), &st);
-    if (!s) return st;
-    sqlite3_bind_int64(s, 1, runId);
-    if (sqlite3_step(s) != SQLITE_DONE) st = lastError(QStringLiteral("Removing %1").arg(t.name));
-    sqlite3_reset(s);
+    Transaction tx(*this);
+    if (!tx.status().ok()) return tx.status();
+    Status st = execBound(*this, QStringLiteral("DELETE FROM %1 WHERE _RunId=?").arg(Schema::quoted(t.name)), {runId},
+                          QStringLiteral("Removing %1").arg(t.name));
+    if (!st.ok()) return st;
+    // The registration goes with the run's last rows (a run may fill more than one table).
+    bool left = false;
+    for (const TableDef& w : Catalogue::tables()) {
+        if (!w.workTable || left) continue;
+        left = givesRow(*this, QStringLiteral("SELECT 1 FROM %1 WHERE _RunId=? LIMIT 1").arg(Schema::quoted(w.name)), {runId},
+                        QStringLiteral("Reading %1").arg(w.name), &st);
+        if (!st.ok()) return st;
+    }
+    if (!left && !(st = execBound(*this, kRemoveRegistration, {runId}, QStringLiteral("Removing a run"))).ok()) return st;
+    st = tx.commit();
+    if (st.ok() && !left) m_claimedRuns.remove(runId);
     return st;
 }
 
@@ -465,20 +702,141 @@ qint64 Database::newRunId() {
     return qint64(QRandomGenerator::system()->generate64() >> 2) + 1;
 }
 
+Status Database::claimRun(qint64 runId) {
+    if (m_claimedRuns.contains(runId)) return Status();
+    Status st = exec(kCreateRunTable);
+    if (!st.ok()) return st;
+    const qint64 pid = Platform::processId();
+    st = execBound(*this, QStringLiteral("INSERT OR IGNORE INTO _RUNS (RunId, Pid, Started, Host) VALUES (?,?,?,?)"),
+                   {runId, pid, Platform::processStarted(pid).value_or(0), hostName()}, QStringLiteral("Registering a run"));
+    if (st.ok()) m_claimedRuns.insert(runId);
+    return st;
+}
+
+// On a read-only connection the abandoned runs are only counted.
+Status Database::removeAbandonedRuns(int* runs) {
+    if (runs) *runs = 0;
+    Status st;
+    // The registry is made with the first run; a file without one has no registered runs.
+    bool registry = givesRow(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {QStringLiteral("_RUNS")},
+                             QStringLiteral("Reading the schema"), &st);
+    if (!st.ok()) return st;
+    if (!registry && !m_readOnly) {
+        if (!(st = exec(kCreateRunTable)).ok()) return st;
+        registry = true;
+    }
+    std::optional<Transaction> tx;
+    if (!m_readOnly) {
+        tx.emplace(*this);
+        if (!tx->status().ok()) return tx->status();
+    }
+    QSet<qint64> gone;
+    if (registry) {
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT RunId, Pid, Started, Host FROM _RUNS"), &st);
+        if (!s) return st;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const qint64 pid = sqlite3_column_int64(s, 1), started = sqlite3_column_int64(s, 2);
+            const QString host = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+            if (host != hostName()) continue;   // another machine's program: nothing to tell from here
+            const std::optional<qint64> now = Platform::processStarted(pid);
+            const bool alive = Platform::processExists(pid) && (!now || started == 0 || *now == started);
+            if (!alive) gone.insert(sqlite3_column_int64(s, 0));
+        }
+        if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading the runs"));
+        sqlite3_reset(s);
+        if (!st.ok()) return st;
+    }
+    // Rows no live run owns: those of the runs above, and any left from before runs were
+    // registered.
+    QSet<qint64> abandoned = gone;
+    for (const TableDef& t : Catalogue::tables()) {
+        if (!t.workTable) continue;
+        sqlite3_stmt* ids = prepare(QStringLiteral("SELECT DISTINCT _RunId FROM %1").arg(Schema::quoted(t.name)), &st);
+        if (!ids) return st;
+        QList<qint64> present;
+        int rc;
+        while ((rc = sqlite3_step(ids)) == SQLITE_ROW) present << sqlite3_column_int64(ids, 0);
+        if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading %1").arg(t.name));
+        sqlite3_reset(ids);
+        if (!st.ok()) return st;
+        for (qint64 run : std::as_const(present)) {
+            if (abandoned.contains(run)) continue;
+            const bool known = registry && givesRow(*this, QStringLiteral("SELECT 1 FROM _RUNS WHERE RunId=?"), {run}, QStringLiteral("Reading the runs"), &st);
+            if (!st.ok()) return st;
+            if (!known) abandoned.insert(run);
+        }
+    }
+    if (runs) *runs = int(abandoned.size());
+    if (m_readOnly) return Status();
+    for (qint64 run : std::as_const(abandoned)) {
+        for (const TableDef& t : Catalogue::tables()) {
+            if (!t.workTable) continue;
+            st = execBound(*this, QStringLiteral("DELETE FROM %1 WHERE _RunId=?").arg(Schema::quoted(t.name)), {run}, QStringLiteral("Removing %1").arg(t.name));
+            if (!st.ok()) return st;
+        }
+        if (!(st = execBound(*this, kRemoveRegistration, {run}, QStringLiteral("Removing a run"))).ok()) return st;
+    }
+    return tx->commit();
+}
+
 Status Database::begin() {
-    return exec(QStringLiteral("BEGIN IMMEDIATE"));
+    Status st = m_depth == 0 ? exec(QStringLiteral("BEGIN IMMEDIATE")) : exec(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    if (st.ok()) ++m_depth;
+    return st;
 }
 
 Status Database::commit() {
-    return exec(QStringLiteral("COMMIT"));
+    if (m_depth == 0) return Status::error(QStringLiteral("There is no transaction to commit"));
+    if (m_depth > 1) {
+        const Status st = exec(QStringLiteral("RELEASE level%1").arg(m_depth - 1));
+        if (!st.ok()) {
+            (void)rollback();   // the failure is the news; the level is undone either way
+            return st;
+        }
+        --m_depth;
+        return st;
+    }
+    const Status st = exec(QStringLiteral("COMMIT"));
+    if (!st.ok()) {
+        // A commit that fails leaves the transaction open; undo it, so that the connection
+        // (reused by everything on this thread) can begin again.
+        if (inTransaction()) (void)exec(QStringLiteral("ROLLBACK"));
+        m_claimedRuns.clear();
+    }
+    m_depth = 0;
+    return st;
 }
 
 Status Database::rollback() {
-    return inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();
+    m_claimedRuns.clear();   // a registration may have gone with the work; the next row makes it again
+    if (m_depth <= 1) {
+        m_depth = 0;
+        return inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();
+    }
+    --m_depth;
+    // The engine may have undone the whole transaction already (a full disk, say); then the
+    // savepoint is gone and the outer levels find out when they commit.
+    if (!inTransaction()) return Status();
+    Status st = exec(QStringLiteral("ROLLBACK TO level%1").arg(m_depth));
+    const Status released = exec(QStringLiteral("RELEASE level%1").arg(m_depth));
+    return st.ok() ? released : st;
 }
 
 bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Status Transaction::commit() {
+    if (!m_open) return m_status.ok() ? Status::error(QStringLiteral("This transaction has already ended")) : m_status;
+    m_open = false;
+    return m_db.commit();
+}
+
+Status Transaction::rollback() {
+    if (!m_open) return Status();
+    m_open = false;
+    return m_db.rollback();
 }
 
 Status Database::integrityCheck(QString* detail) {

@@ -3,6 +3,7 @@
 #include "core/Record.h"
 #include "core/Status.h"
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -10,24 +11,31 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // One connection to the data folder's database. One per thread (see Database::current());
-// statements are prepared once and reused.
+// statements are prepared once and reused. Every connection waits out another program's brief
+// lock (kBusyTimeoutMs) before it gives up.
 class BASE_EXPORT Database {
 public:
     static constexpr int kSchemaVersion = 1;
     static constexpr int kApplicationId = 0x56535052;
+    static constexpr int kBusyTimeoutMs = 10000;
     static QString fileName() { return QStringLiteral("vesperon.db"); }
 
     // Existing: an older schema is refused ("init" upgrades it); AsIs: opened whatever its version,
-    // for inspection; CreateOrUpgrade: made or brought up to date.
-    enum class Open { Existing, AsIs, CreateOrUpgrade };
+    // for inspection, its journal mode kept; CreateOrUpgrade: made or brought up to date, missing
+    // tables and indexes made again; ReadOnly: like Existing, but the file is only read.
+    enum class Open { Existing, AsIs, CreateOrUpgrade, ReadOnly, AsIsReadOnly };
     // Opens the database of a data folder. Refuses, without changing the file, what is not a
-    // database of ours, a newer schema and a folder that cannot be written.
+    // database of ours (an empty file included), a newer schema and a folder that cannot be
+    // written. A folder and database made here are private to the user (0700, 0600).
     static std::unique_ptr<Database> open(const QString& dataFolder, Open mode, Status* status);
 
     // The calling thread's connection to the data folder set by setDataFolder(); opened on first use.
     static void setDataFolder(const QString& folder);
     static QString dataFolder();
     static Database* current(Status* status = nullptr);
+    // Opens the calling thread's connection read-only (for commands that only read); the next
+    // current() keeps it while the data folder stays the same.
+    static Database* currentReadOnly(Status* status = nullptr);
     static void closeCurrent();
 
     ~Database();
@@ -35,22 +43,31 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return m_path; }
-    int schemaVersion() const;
+    int schemaVersion(Status* st = nullptr) const;   // -1 (and *st the reason) when it cannot be read
     QString upgradeNote() const { return m_upgradeNote; }
 
     Status insert(Record& r);                // gives a record number when the autonumber field is 0
     Status update(Record& r);                // refuses when the row was changed or deleted meanwhile
-    Status remove(const Record& r);
+    Status remove(const Record& r);          // likewise; and fails when nothing was deleted
     Status reload(Record& r);                // reads the row again by its identity
     // First record (in key order) whose leading key components equal the values given.
     Status fetch(const KeyRef& key, const QVariantList& values, Record& out);
-    Status removeRun(TableId workTable, qint64 runId);
+    // Work-table runs: a new run's id; its rows are written with insert() or BulkCopy, which
+    // register the run with its owner (this process) on the first row; removeRun() drops its
+    // rows and its registration.
     static qint64 newRunId();
+    Status removeRun(TableId workTable, qint64 runId);
+    // Registers runId as this process's (done by the writers of work rows; idempotent).
+    Status claimRun(qint64 runId);
+    // Removes the rows of runs whose owner on this host has ended, and rows no run owns.
+    // *runs (optional) hears how many runs went.
+    Status removeAbandonedRuns(int* runs = nullptr);
 
-    Status begin();
-    Status commit();
-    Status rollback();
     bool inTransaction() const;
+    bool readOnly() const { return m_readOnly; }
+
+    // Tables and indexes of the catalogue that the file lacks, by name; empty when complete.
+    QStringList missingSchema(Status* st);
 
     Status integrityCheck(QString* detail);
 
@@ -59,35 +76,56 @@ public:
     sqlite3_stmt* prepare(const QString& sql, Status* st);
     Status exec(const QString& sql);
     Status lastError(const QString& what) const;
-    static void bindValue(sqlite3_stmt* s, int index, const QVariant& v);
+    [[nodiscard]] static bool bindValue(sqlite3_stmt* s, int index, const QVariant& v);
+    // Binds values from index 1 on; a failure is told in the user's words.
+    Status bindAll(sqlite3_stmt* s, const QVariantList& values, int first = 1) const;
     static void readRow(sqlite3_stmt* s, Record& r);   // columns: fields, then _RecId, _Version
+    // "Ward 7 already exists." for the unique key of r's table that r's values would repeat.
+    Status duplicateOf(const Record& r);
 
 private:
+    friend class Transaction;
     explicit Database(sqlite3* db, const QString& path);
     Status migrate(int from);
+    Status ensureSchema(QStringList* made);
     qint64 nextNumber(const TableDef& t, Status* st);
+    // Transactions nest: the outermost level begins and commits, inner levels are savepoints.
+    Status begin();
+    Status commit();
+    Status rollback();
 
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_upgradeNote;
+    bool m_readOnly = false;
+    int m_depth = 0;
+    QSet<qint64> m_claimedRuns;
     sqlite3_stmt* tableStatement(int kind, const TableDef& t, Status* st);
 
-    QHash<QString, sqlite3_stmt*> m_statements;
+    // Statements by SQL text. A statement still stepping (a loop that runs the same query inside
+    // itself) is never handed out again: the inner use gets another, so neither loop restarts
+    // the other. The list per text is as long as the deepest such nesting.
+    QHash<QString, std::vector<sqlite3_stmt*>> m_statements;
     // Per table: insert, update and next-number statements, kept out of the text-keyed cache
     // because inserts in bulk would otherwise hash their SQL for every row.
     std::vector<sqlite3_stmt*> m_tableStatements;
 };
 
-// Rolls back unless committed: bulk work either lands whole or not at all.
+// Rolls back unless committed: bulk work either lands whole or not at all. Guards nest: inside
+// another guard this one is a savepoint, so an inner failure undoes only the inner work and
+// the outermost guard alone makes the work permanent. A failed commit rolls back.
 class BASE_EXPORT Transaction {
 public:
-    explicit Transaction(Database& db) : m_db(db) { m_status = db.begin(); }
-    ~Transaction() { if (m_status.ok() && !m_done) m_db.rollback(); }
+    explicit Transaction(Database& db) : m_db(db), m_status(db.begin()) { m_open = m_status.ok(); }
+    ~Transaction() { if (m_open) (void)m_db.rollback(); }   // nothing left to tell in a destructor
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     const Status& status() const { return m_status; }
-    Status commit() { m_done = true; return m_status.ok() ? m_db.commit() : m_status; }
+    Status commit();
+    Status rollback();
 
 private:
     Database& m_db;
     Status m_status;
-    bool m_done = false;
+    bool m_open = false;
 };

@@ -154,9 +154,9 @@ qint64 Query::count(Status* st) {
     sqlite3_stmt* s = m_db.prepare(sql, &local);
     qint64 n = 0;
     if (s) {
-        for (int i = 0; i < binds.size(); ++i) Database::bindValue(s, i + 1, binds[i]);
-        if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
-        else local = m_db.lastError(QStringLiteral("Counting %1").arg(m_table.name));
+        local = m_db.bindAll(s, binds);
+        if (local.ok() && sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+        else if (local.ok()) local = m_db.lastError(QStringLiteral("Counting %1").arg(m_table.name));
         sqlite3_reset(s);
     }
     if (st) *st = local;
@@ -181,7 +181,10 @@ Status Query::forEachRow(const std::function<bool(sqlite3_stmt*)>& fn) {
     Status st;
     sqlite3_stmt* s = m_db.prepare(sql, &st);
     if (!s) return st;
-    for (int i = 0; i < binds.size(); ++i) Database::bindValue(s, i + 1, binds[i]);
+    if (!(st = m_db.bindAll(s, binds)).ok()) {
+        sqlite3_reset(s);
+        return st;
+    }
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         if (!fn(s)) { rc = SQLITE_DONE; break; }

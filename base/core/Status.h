@@ -2,8 +2,9 @@
 #include <QString>
 
 // The outcome of a storage or file operation. Errors travel as values to the window that
-// reports them; nothing is thrown across the event loop.
-class Status {
+// reports them; nothing is thrown across the event loop. A status left unread is a fault the
+// compiler shows.
+class [[nodiscard]] Status {
 public:
     enum Code { Ok, Failed, NotFound, Duplicate, Conflict, Deleted, Invalid };
     Status() = default;

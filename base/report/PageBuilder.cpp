@@ -315,7 +315,8 @@ Status PageBuilder::row() {
     }
     if (changed >= 0) {
         if (!first)
-            for (int g = int(m_layout.groups.size()) - 1; g >= changed; --g) placeBand(m_layout.groups[size_t(g)].footer, *m_last);
+            for (int g = int(m_layout.groups.size()) - 1; g >= changed; --g)
+                if (!placeBand(m_layout.groups[size_t(g)].footer, *m_last).ok()) return m_status;
         for (size_t g = size_t(changed); g < m_layout.groups.size(); ++g) {
             const Group& grp = m_layout.groups[g];
             m_keys[g] = grp.key ? grp.key(ctx) : QString();
@@ -324,12 +325,12 @@ Status PageBuilder::row() {
                 if (!endPage().ok()) return m_status;
             }
             if (!m_pageOpen) startPage(ctx);
-            placeBand(grp.header, ctx);
+            if (!placeBand(grp.header, ctx).ok()) return m_status;
         }
     }
     bool counted = false;
     for (const Band& b : m_layout.detail) {
-        placeBand(b, ctx);
+        if (!placeBand(b, ctx).ok()) return m_status;
         if (!counted) { accumulate(ctx); counted = true; }
     }
     if (!counted) accumulate(ctx);
@@ -344,11 +345,12 @@ Status PageBuilder::row() {
 Status PageBuilder::finish() {
     if (!m_status.ok()) return m_status;
     if (m_rows > 0) {
-        for (int g = int(m_layout.groups.size()) - 1; g >= 0; --g) placeBand(m_layout.groups[size_t(g)].footer, *m_last);
+        for (int g = int(m_layout.groups.size()) - 1; g >= 0; --g)
+            if (!placeBand(m_layout.groups[size_t(g)].footer, *m_last).ok()) break;
     } else if (m_layout.printWhenEmpty) {
         startPage(current());
     }
-    if (m_pageOpen) endPage();
+    if (m_pageOpen && m_status.ok()) m_status = endPage();
     const Status end = m_sink.end();
     if (m_status.ok()) m_status = end;
     return m_status;

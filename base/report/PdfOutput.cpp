@@ -1,6 +1,7 @@
 #include "report/PdfOutput.h"
 #include "report/PagePainter.h"
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -30,8 +31,8 @@ Status PdfOutput::begin(const DocumentInfo& info) {
 
 Status PdfOutput::page(Page&& p) {
     if (!m_writer) {
-        if (Status st = m_file.checkFolder(); !st.ok()) return st;
-        m_writer = std::make_unique<QPdfWriter>(m_file.part);
+        if (const Status st = m_file.open(); !st.ok()) return cannotWrite(st.message());
+        m_writer = std::make_unique<QPdfWriter>(&m_file.file());
         m_writer->setResolution(1000);
         m_writer->setPageSize(QPageSize(QSizeF(m_info->pageWidth / 1000.0, m_info->pageHeight / 1000.0), QPageSize::Inch, QString(), QPageSize::ExactMatch));
         m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -41,8 +42,8 @@ Status PdfOutput::page(Page&& p) {
         if (!m_painter->begin(m_writer.get())) {
             m_painter.reset();
             m_writer.reset();
-            m_file.removePart();
-            return m_file.cannotWrite();
+            m_file.discard();
+            return cannotWrite(QStringLiteral("the PDF could not be started"));
         }
         m_pagePainter = std::make_unique<PagePainter>(*m_info);
     } else {
@@ -59,29 +60,31 @@ Status PdfOutput::end() {
     m_painter.reset();
     m_pagePainter.reset();
     m_writer.reset();
-    const Status st = writeInfo();
-    if (!st.ok()) {
-        m_file.removePart();
+    if (const Status st = writeInfo(); !st.ok()) {
+        m_file.discard();
         return st;
     }
-    return m_file.replaceTarget();
+    if (const Status st = m_file.commit(); !st.ok()) return cannotWrite(st.message());
+    return {};
 }
 
 void PdfOutput::abort() {
     if (m_painter) m_painter->end();
     m_painter.reset();
     m_pagePainter.reset();
-    if (m_writer) {
-        m_writer.reset();
-        m_file.removePart();
-    }
+    m_writer.reset();
+    m_file.discard();
+}
+
+Status PdfOutput::cannotWrite(const QString& reason) const {
+    return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file.target()), reason));
 }
 
 // The writer names itself as producer and knows no author, subject or keywords; an incremental
 // update appends a document information dictionary with ours, which readers take in its place.
 Status PdfOutput::writeInfo() {
-    QFile f(m_file.part);
-    if (!f.open(QIODevice::ReadWrite)) return m_file.cannotWrite();
+    QFile& f = m_file.file();
+    if (!f.flush()) return cannotWrite(f.errorString());
     const qint64 size = f.size();
     f.seek(qMax<qint64>(0, size - 4096));
     const QByteArray tail = f.read(4096);
@@ -105,7 +108,7 @@ Status PdfOutput::writeInfo() {
     body += "trailer\n<<\n/Size " + QByteArray::number(obj + 1) + "\n/Root " + rm.captured(1).toLatin1() + "\n/Info " + QByteArray::number(obj) +
             " 0 R\n/Prev " + xm.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
     f.seek(size);
-    if (f.write(body) != body.size() || !f.flush()) return m_file.cannotWrite();
+    if (f.write(body) != body.size() || !f.flush()) return cannotWrite(f.errorString());
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "report/ReportExport.h"
-#include "report/PartFile.h"
+#include "core/SafeFile.h"
 #include "report/ReportModel.h"
 #include <memory>
 
@@ -11,9 +11,8 @@ namespace Report {
 
 class PagePainter;
 
-// Writes the pages to a PDF file as they come. The file appears only when the run ends well:
-// it is written beside the target and renamed at the end, so a cancelled or failed run leaves
-// no half-written file and an older file of the same name stays until then.
+// Writes the pages to a PDF file as they come. The file appears only when the run ends well
+// (see SafeFile).
 class REPORT_EXPORT PdfOutput : public PageSink {
 public:
     explicit PdfOutput(const QString& fileName);
@@ -27,7 +26,8 @@ public:
 
 private:
     Status writeInfo();
-    PartFile m_file;
+    Status cannotWrite(const QString& reason) const;
+    SafeFile m_file;
     const DocumentInfo* m_info = nullptr;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;

@@ -61,7 +61,9 @@ ReportPreview::ReportPreview(DocumentInfo info, std::vector<Page> pages, Target 
     lay->addLayout(bar);
     m_view = new QPrintPreviewWidget(m_printer.get(), this);
     lay->addWidget(m_view, 1);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { PrinterOutput::print(*p, m_info, m_pages); });
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
+        if (const Status st = PrinterOutput::print(*p, m_info, m_pages); !st.ok()) BASE::context().errors().report(st);
+    });
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
     connect(print, &QPushButton::clicked, this, &ReportPreview::printPages);
     connect(first, &QPushButton::clicked, m_view, [this] { m_view->setCurrentPage(1); updatePageLabel(); });

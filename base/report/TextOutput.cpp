@@ -1,4 +1,5 @@
 #include "report/TextOutput.h"
+#include <QDir>
 #include <QtMath>
 
 namespace Report {
@@ -107,10 +108,9 @@ Status TextOutput::begin(const DocumentInfo& info) {
 }
 
 Status TextOutput::page(Page&& p) {
-    if (!m_out.isOpen()) {
-        if (Status st = m_file.checkFolder(); !st.ok()) return st;
-        m_out.setFileName(m_file.part);
-        if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return m_file.cannotWrite(m_out.errorString());
+    if (!m_file.isOpen()) {
+        if (const Status st = m_file.open(); !st.ok()) return cannotWrite(st.message());
+        m_file.file().setTextModeEnabled(true);
     }
     QStringList lines = render(p, *m_info);
     const int length = m_info->textPageLength;
@@ -125,29 +125,25 @@ Status TextOutput::page(Page&& p) {
         const int n = length > 0 ? length : int(lines.size());
         while (lines.size() > n) lines.removeLast();
         while (lines.size() < n) lines << QString();
-        if (m_pages > 0) m_out.write("\f");
+        if (m_pages > 0 && !m_file.file().putChar('\f')) return cannotWrite(m_file.file().errorString());
     }
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toUtf8() + '\n';
-    if (m_out.write(bytes) != bytes.size()) return m_file.cannotWrite(m_out.errorString());
+    if (m_file.file().write(bytes) != bytes.size()) return cannotWrite(m_file.file().errorString());
     ++m_pages;
     return {};
 }
 
 Status TextOutput::end() {
-    if (!m_out.isOpen()) return {};
-    const bool ok = m_out.flush();
-    m_out.close();
-    if (ok) return m_file.replaceTarget();
-    m_file.removePart();
-    return m_file.cannotWrite();
+    if (!m_file.isOpen()) return {};
+    if (const Status st = m_file.commit(); !st.ok()) return cannotWrite(st.message());
+    return {};
 }
 
-void TextOutput::abort() {
-    if (m_out.isOpen()) {
-        m_out.close();
-        m_file.removePart();
-    }
+void TextOutput::abort() { m_file.discard(); }
+
+Status TextOutput::cannotWrite(const QString& reason) const {
+    return Status::error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_file.target()), reason));
 }
 
 }  // namespace Report

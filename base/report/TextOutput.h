@@ -1,6 +1,6 @@
 #pragma once
 #include "report/ReportExport.h"
-#include "report/PartFile.h"
+#include "core/SafeFile.h"
 #include "report/ReportModel.h"
 #include "report/TextGrid.h"
 #include <QFile>
@@ -34,9 +34,10 @@ public:
     static QStringList render(const Page& p, const DocumentInfo& info);
 
 private:
-    PartFile m_file;
+    Status cannotWrite(const QString& reason) const;
+
+    SafeFile m_file;
     const DocumentInfo* m_info = nullptr;
-    QFile m_out;
     int m_pages = 0;
 };
 

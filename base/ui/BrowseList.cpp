@@ -20,11 +20,15 @@ constexpr qint64 kPositionAtOnce = 5000;
 constexpr int kRowsBeforeShown = 25;
 
 // A count reads a large table once: it keeps the worker's page cache small meanwhile, so that
-// the pages it passed do not stay in memory after it.
+// the pages it passed do not stay in memory after it. -1 when the scan (its status st) or a
+// cache change fails: a connection whose cache cannot be set back is not one to go on with.
 qint64 scanWithSmallCache(Database& db, const std::function<qint64()>& scan, const Status& st) {
-    db.exec(QStringLiteral("PRAGMA cache_size=-2048"));
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-2048")).ok()) return -1;
     const qint64 n = scan();
-    db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) {
+        Database::closeCurrent();   // the next use opens a fresh connection with the full cache
+        return -1;
+    }
     return st.ok() ? n : -1;
 }
 

@@ -69,24 +69,38 @@ void endLine(QByteArray& out, qsizetype start) {
 
 CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : m_view(view), m_layout(layout) {}
 
-CsvExport::~CsvExport() { close(); }
+CsvExport::~CsvExport() { abandon(); }
 
-Status CsvExport::fileError(const char* prefix) const {
-    return Status::error(QString::fromLatin1(prefix) + m_file.fileName() + m_file.errorString());
+// The prefix, the file name and the system's reason, run together as the export has always
+// shown them. The file is given up.
+Status CsvExport::fileError(const char* prefix, const QString& reason) {
+    const Status st = Status::error(QString::fromLatin1(prefix) + (m_file ? m_file->target() : QString()) + reason);
+    abandon();
+    return st;
 }
 
 Status CsvExport::start(const QString& fileName) {
-    close();
+    abandon();
     m_written = 0;
     m_last.reset();
-    m_file.setFileName(fileName);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fileError("Error Creating ");
-    m_file.close();
-    if (!m_file.open(QIODevice::ReadWrite)) return fileError("Error Opening ");
+    m_file = std::make_unique<SafeFile>(fileName);
+    if (const Status st = m_file->open(); !st.ok()) return fileError("Error Creating ", st.message());
     const QByteArray header = headerLine();
-    if (m_file.write(header) != header.size() || !m_file.flush()) return fileError("Error Adding Header to ");
+    QFile& f = m_file->file();
+    if (f.write(header) != header.size() || !f.flush()) return fileError("Error Adding Header to ", f.errorString());
     return Status();
 }
+
+Status CsvExport::finish() {
+    if (!isOpen()) return Status();
+    const Status st = m_file->commit();
+    const QString name = m_file->target();
+    m_file.reset();
+    if (!st.ok()) return Status::error(QStringLiteral("Error Adding Record to ") + name + st.message());
+    return Status();
+}
+
+void CsvExport::abandon() { m_file.reset(); }
 
 QByteArray CsvExport::headerLine() const {
     QByteArray out;
@@ -113,10 +127,13 @@ QByteArray CsvExport::line(const Record& r) const {
 
 Status CsvExport::writeBatch(int max, bool* finished) {
     *finished = false;
-    if (!m_file.isOpen()) return Status::error(QStringLiteral("Error Adding Record to ") + m_file.fileName());
+    if (!isOpen()) return Status::error(QStringLiteral("Error Adding Record to ") + (m_file ? m_file->target() : QString()));
     Status st;
     Database* db = Database::current(&st);
-    if (!db) return st;
+    if (!db) {
+        abandon();
+        return st;
+    }
     Query q = m_view.query(*db);
     if (m_last) q.after(*m_last);
     q.limit(max);
@@ -144,13 +161,14 @@ Status CsvExport::writeBatch(int max, bool* finished) {
         }
         return true;
     });
-    if (!st.ok()) return st;
-    if (!chunk.isEmpty() && (m_file.write(chunk) != chunk.size() || !m_file.flush())) return fileError("Error Adding Record to ");
+    if (!st.ok()) {
+        abandon();
+        return st;
+    }
+    QFile& f = m_file->file();
+    if (!chunk.isEmpty() && (f.write(chunk) != chunk.size() || !f.flush())) return fileError("Error Adding Record to ", f.errorString());
     m_written += n;
     if (n < max) *finished = true;
     return Status();
 }
 
-void CsvExport::close() {
-    if (m_file.isOpen()) m_file.close();
-}

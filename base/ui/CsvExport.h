@@ -1,7 +1,8 @@
 #pragma once
 #include "ui/UiExport.h"
 #include "ui/BrowseDefinition.h"
-#include <QFile>
+#include "core/SafeFile.h"
+#include <memory>
 #include <optional>
 
 // Writes a browse's view to a CSV file, a batch at a time; the export window and
@@ -13,6 +14,9 @@
 // when there is none), a number plain and unquoted, a memo cut or padded to 255 characters. A
 // double quote inside a value is written twice, so that the file stays valid CSV and no column
 // shifts. Files are written in UTF-8.
+//
+// The file is written under a temporary name beside its target (see SafeFile) and takes its
+// name at finish(): an export that fails or is killed leaves no cut-off file under that name.
 class UI_EXPORT CsvExport {
 public:
     static constexpr int kMemoWidth = 255;
@@ -20,25 +24,30 @@ public:
     CsvExport(const BrowseView& view, const CsvLayout& layout);
     ~CsvExport();
 
-    // Creates (or empties) the file and writes the header line. Failures carry the message the
-    // user sees: "Error Creating ", "Error Opening " or "Error Adding Header to ", the file name
-    // and the system's reason.
+    // Starts the file and writes the header line. Failures carry the message the user sees:
+    // "Error Creating " or "Error Adding Header to ", the file name and the system's reason.
     Status start(const QString& fileName);
-    // Writes up to max more records; *finished once the view has no more.
+    // Writes up to max more records; *finished once the view has no more. After a failure the
+    // file is given up.
     Status writeBatch(int max, bool* finished);
-    void close();
+    // The file as written so far takes its name (all records, or those written before the
+    // user stopped). Nothing to do when no file is open.
+    Status finish();
+    // Gives the file up: nothing changes under its name. Also what happens to a file that is
+    // neither finished nor given up when the export goes.
+    void abandon();
     qint64 written() const { return m_written; }
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_file && m_file->isOpen(); }
 
     QByteArray headerLine() const;
     QByteArray line(const Record& r) const;
 
 private:
-    Status fileError(const char* prefix) const;
+    Status fileError(const char* prefix, const QString& reason);
 
     BrowseView m_view;
     CsvLayout m_layout;
-    QFile m_file;
+    std::unique_ptr<SafeFile> m_file;
     std::optional<Record> m_last;
     qint64 m_written = 0;
 };

@@ -100,10 +100,11 @@ void CsvExportWindow::reset() {
     m_started = false;
     m_finished = false;
     m_batches = 0;
-    m_writer.close();
 }
 
 void CsvExportWindow::done(int r) {
+    // At the end, and at Exit with the lines written so far, the file takes its name.
+    if (const Status st = m_writer.finish(); !st.ok()) Messages::error(kTitle, st.message());
     reset();
     QDialog::done(r);
 }

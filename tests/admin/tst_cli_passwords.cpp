@@ -3,6 +3,7 @@
 #include "admin/UserRights.h"
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // "vesperon-cli user passwd" and "admin passwd": the way back in from the machine that holds
@@ -13,6 +14,8 @@ class TestCliPasswords : public QObject {
 private slots:
     void passwords_data();
     void passwords();
+    void initTakesDefaultPasswordsFromInput_data();
+    void initTakesDefaultPasswordsFromInput();
 
 private:
     struct Run { int code; QString out; QString err; };
@@ -83,6 +86,50 @@ void TestCliPasswords::passwords() {
         QCOMPARE(Credentials::checkManager(db, name, QStringLiteral("hymn book 12"), &st), Credentials::Outcome::Accepted);
         QCOMPARE(Credentials::checkManager(db, name, QStringLiteral("806"), &st), Credentials::Outcome::WrongPassword);
     }
+}
+
+// "init" names the default accounts on the command line and takes their passwords from standard
+// input, the user's first; a password on the command line is refused, as other users see it.
+void TestCliPasswords::initTakesDefaultPasswordsFromInput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("user");       // account: password that opens it ("" when no folder is made)
+    QTest::addColumn<QString>("manager");
+    QTest::newRow("both named") << QStringList{"--default-user", "anna", "--default-manager", "sacristan"} << QByteArray("hymn book 12\nvespers 9\n")
+                                << 0 << "anna:hymn book 12" << "sacristan:vespers 9";
+    QTest::newRow("user only; the administrator as the settings say") << QStringList{"--default-user", "anna"} << QByteArray("hymn book 12\n") << 0
+                                                                       << "anna:hymn book 12" << "keldran:806";
+    QTest::newRow("administrator only") << QStringList{"--default-manager", "sacristan"} << QByteArray("vespers 9\n") << 0 << "tolvan:574"
+                                        << "sacristan:vespers 9";
+    QTest::newRow("second password missing") << QStringList{"--default-user", "anna", "--default-manager", "sacristan"} << QByteArray("hymn book 12\n")
+                                             << 1 << "" << "";
+    QTest::newRow("empty password") << QStringList{"--default-user", "anna"} << QByteArray("\n") << 1 << "" << "";
+    QTest::newRow("password as an option") << QStringList{"--default-user", "anna", "--default-user-password", "hymn book 12"} << QByteArray() << 2
+                                           << "" << "";
+}
+
+void TestCliPasswords::initTakesDefaultPasswordsFromInput() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, code);
+    QFETCH(QString, user);
+    QFETCH(QString, manager);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const Run r = cli(folder, QStringList{"init"} + args, input);
+    QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1: %2%3").arg(r.code).arg(r.out, r.err)));
+    QVERIFY(!(r.out + r.err).contains(QLatin1String("hymn book")) || code == 2);
+    if (code != 0) {
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/vesperon.db")));
+        return;
+    }
+    Status st;
+    auto db = Database::open(folder, Database::Open::AsIs, &st);
+    QVERIFY2(db, qPrintable(st.message()));
+    QCOMPARE(Credentials::checkUser(*db, user.section(':', 0, 0), user.section(':', 1), nullptr, &st), Credentials::Outcome::Accepted);
+    QCOMPARE(Credentials::checkManager(*db, manager.section(':', 0, 0), manager.section(':', 1), &st), Credentials::Outcome::Accepted);
 }
 
 QTEST_MAIN(TestCliPasswords)

@@ -195,7 +195,9 @@ void TestCsvExport::fileErrorsStopWithTheirMessage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("prefix");
     QTest::newRow("folder missing") << QStringLiteral("/nonexistent-folder/x.csv") << QStringLiteral("Error Creating /nonexistent-folder/x.csv");
-    QTest::newRow("device full") << QStringLiteral("/dev/full") << QStringLiteral("Error Adding Header to /dev/full");
+    // A device is not a file to replace: refused before anything is written.
+    QTest::newRow("device") << QStringLiteral("/dev/full") << QStringLiteral("Error Creating /dev/full");
+    QTest::newRow("folder") << QStringLiteral("/tmp") << QStringLiteral("Error Creating /tmp");
 }
 
 void TestCsvExport::fileErrorsStopWithTheirMessage() {

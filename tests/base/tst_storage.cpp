@@ -1,7 +1,13 @@
 #include "core/Query.h"
+#include "core/platform/Platform.h"
+#include "registers/CsvImport.h"
 #include "TestData.h"
+#include <QSysInfo>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <future>
+#include <thread>
 
 // The storage conventions other tools rely on, checked on the stored rows themselves.
 class TestStorage : public QObject {
@@ -20,6 +26,21 @@ private slots:
     void locatorJumpAndPosition();
     void workTableRunsAreSeparate();
     void transactionRollsBackUnlessCommitted();
+    void transactionsNest();
+    void failedCommitRollsBackAndLeavesTheConnectionUsable();
+    void importInsideATransactionKeepsNothingOnBadRows();
+    void sameQueryInsideItsOwnLoop();
+    void aFailedStepIsAnErrorNotANumber();
+    void deleteChecksTheVersion();
+    void duplicateKeysAreToldInTheUsersWords_data();
+    void duplicateKeysAreToldInTheUsersWords();
+    void workRunsAreRegisteredWithTheirOwner();
+    void abandonedRunsAreRemoved();
+    void schemaGapsAreFoundAndMadeAgain();
+    void openingWaitsForAnotherWriter();
+    void emptyFileIsNotADatabase();
+    void readOnlyOpenLeavesTheFileAlone();
+    void newDataIsPrivate();
 
 private:
     static QVariant stored(Database& db, const QString& sql) {
@@ -173,7 +194,7 @@ void TestStorage::keysetPagingWalksTheWholeOrder() {
     QVERIFY(tx.commit().ok());
     for (bool reverse : {false, true}) {
         QList<qint64> all;
-        Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME, reverse).forEach([&](const Record& r) { all << r.rowId(); return true; });
+        QVERIFY(Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME, reverse).forEach([&](const Record& r) { all << r.rowId(); return true; }).ok());
         QList<qint64> paged;
         std::optional<Record> last;
         for (;;) {
@@ -258,6 +279,390 @@ void TestStorage::transactionRollsBackUnlessCommitted() {
         QVERIFY(tx.commit().ok());
     }
     QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(1));
+}
+
+void TestStorage::transactionsNest() {
+    TestData data;
+    Database& db = data.db();
+    auto count = [&] { return Query(db, TableId::PARISHN).count(); };
+    {
+        Transaction outer(db);
+        Record a = parishioner(QStringLiteral("Outer"));
+        QVERIFY(db.insert(a).ok());
+        {
+            Transaction inner(db);
+            QVERIFY(inner.status().ok());
+            Record b = parishioner(QStringLiteral("Inner, undone"));
+            QVERIFY(db.insert(b).ok());
+        }   // left without commit: only the inner row goes
+        QCOMPARE(count(), qint64(1));
+        {
+            Transaction inner(db);
+            Record c = parishioner(QStringLiteral("Inner, kept"));
+            QVERIFY(db.insert(c).ok());
+            QVERIFY(inner.commit().ok());
+        }
+        QVERIFY(db.inTransaction());   // an inner commit does not end the outer transaction
+        QVERIFY(outer.commit().ok());
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(), qint64(2));
+    {
+        Transaction outer(db);
+        Transaction inner(db);
+        Record d = parishioner(QStringLiteral("Committed inside, undone outside"));
+        QVERIFY(db.insert(d).ok());
+        QVERIFY(inner.commit().ok());
+    }
+    QCOMPARE(count(), qint64(2));
+    QVERIFY(!db.inTransaction());
+}
+
+void TestStorage::failedCommitRollsBackAndLeavesTheConnectionUsable() {
+    TestData data;
+    Database& db = data.db();
+    // A deferred foreign key is checked at COMMIT, which then fails and leaves the transaction open.
+    QVERIFY(db.exec(QStringLiteral("PRAGMA foreign_keys=ON")).ok());
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE parent(id INTEGER PRIMARY KEY)")).ok());
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE child(p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)")).ok());
+    {
+        Transaction tx(db);
+        Record r = parishioner(QStringLiteral("Lost with the commit"));
+        QVERIFY(db.insert(r).ok());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO child VALUES (5)")).ok());
+        QVERIFY(!tx.commit().ok());
+        QVERIFY(!db.inTransaction());
+    }
+    QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(0));
+    Transaction again(db);
+    QVERIFY(again.status().ok());
+    Record r = parishioner(QStringLiteral("Next"));
+    QVERIFY(db.insert(r).ok());
+    QVERIFY(again.commit().ok());
+    QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(1));
+}
+
+void TestStorage::importInsideATransactionKeepsNothingOnBadRows() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = Query(db, TableId::PSCODES).count();
+    Transaction tx(db);
+    Record r = parishioner(QStringLiteral("Caller's own work"));
+    QVERIFY(db.insert(r).ok());
+    CsvImport imp(TableId::PSCODES);
+    QVERIFY(!imp.run(db, QStringLiteral("TOWN,AREA\nGood,X\nBad,%1\n").arg(QString(40, QLatin1Char('a')))).ok());
+    QCOMPARE(imp.loaded(), 0);
+    QVERIFY(tx.commit().ok());
+    QCOMPARE(Query(db, TableId::PSCODES).count(), before);   // the good row went with the bad one
+    QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(1));
+}
+
+void TestStorage::sameQueryInsideItsOwnLoop() {
+    TestData data;
+    Database& db = data.db();
+    for (const char* s : {"A", "B", "C"}) {
+        Record r = parishioner(QString::fromLatin1(s));
+        QVERIFY(db.insert(r).ok());
+    }
+    QStringList outer;
+    int inner = 0;
+    const Status st = Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
+        outer << r.get(PAR::Surname);
+        const Status in = Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record&) { ++inner; return true; });
+        return in.ok() && outer.size() < 10;
+    });
+    QVERIFY(st.ok());
+    QCOMPARE(outer, (QStringList{"A", "B", "C"}));
+    QCOMPARE(inner, 9);
+}
+
+void TestStorage::aFailedStepIsAnErrorNotANumber() {
+    TestData data;
+    Database& db = data.db();
+    Record first = parishioner(QStringLiteral("First"));
+    QVERIFY(db.insert(first).ok());
+    // The next statement to run is interrupted once: numbering a new record fails, and the
+    // record must not then be stored with number 0.
+    static int calls;
+    calls = 0;
+    sqlite3_progress_handler(db.handle(), 1, [](void*) { return calls++ == 0 ? 1 : 0; }, nullptr);
+    Record second = parishioner(QStringLiteral("Second"));
+    QVERIFY(!db.insert(second).ok());
+    calls = 0;
+    Status st;
+    QCOMPARE(db.schemaVersion(&st), -1);
+    QVERIFY(!st.ok());
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    QCOMPARE(Query(db, TableId::PARISHN).where(Cond::eq(PAR::Number, qint64(0))).count(), qint64(0));
+    QCOMPARE(db.schemaVersion(&st), Database::kSchemaVersion);
+    QVERIFY(st.ok());
+}
+
+void TestStorage::deleteChecksTheVersion() {
+    TestData data;
+    Database& db = data.db();
+    Record mine = parishioner(QStringLiteral("Botha"));
+    QVERIFY(db.insert(mine).ok());
+    Record theirs = mine;
+    theirs.set(PAR::Town, QStringLiteral("Durban"));
+    QVERIFY(db.update(theirs).ok());
+
+    const Status changed = db.remove(mine);   // read before their change
+    QCOMPARE(changed.code(), Status::Conflict);
+    QVERIFY(changed.message().contains(QStringLiteral("changed by another user")));
+    QCOMPARE(Query(db, TableId::PARISHN).count(), qint64(1));
+
+    QVERIFY(db.remove(theirs).ok());
+    const Status gone = db.remove(theirs);    // nothing left to delete is not success
+    QCOMPARE(gone.code(), Status::Deleted);
+    QVERIFY(gone.message().contains(QStringLiteral("already deleted")));
+}
+
+void TestStorage::duplicateKeysAreToldInTheUsersWords_data() {
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("taken");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<QVariant>("free");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ward") << int(TableId::WARDS) << int(WAR::i_NUMBER) << QVariant(qint64(7)) << QVariant(qint64(7)) << QVariant(qint64(8))
+                          << "Ward 7 already exists.";
+    QTest::newRow("parishioner") << int(TableId::PARISHN) << int(PAR::i_Number) << QVariant(qint64(12)) << QVariant(qint64(12))
+                                 << QVariant(qint64(13)) << "Parishioner 12 already exists.";
+    QTest::newRow("user, case-blind") << int(TableId::USERS) << int(USE::i_USERNAME) << QVariant(QStringLiteral("Mary"))
+                                      << QVariant(QStringLiteral("MARY")) << QVariant(QStringLiteral("Other")) << "User \"MARY\" already exists.";
+    QTest::newRow("postal code") << int(TableId::PSCODES) << int(PSC::i_RECNO) << QVariant(qint64(900001)) << QVariant(qint64(900001))
+                                 << QVariant(qint64(900002)) << "Postal code 900001 already exists.";
+}
+
+void TestStorage::duplicateKeysAreToldInTheUsersWords() {
+    QFETCH(int, table);
+    QFETCH(int, field);
+    QFETCH(QVariant, taken);
+    QFETCH(QVariant, typed);
+    QFETCH(QVariant, free);
+    QFETCH(QString, message);
+    TestData data;
+    Database& db = data.db();
+    Record first{TableId(table)};
+    first.setValue(field, taken);
+    QVERIFY(db.insert(first).ok());
+    Record second{TableId(table)};
+    second.setValue(field, typed);
+    const Status added = db.insert(second);
+    QCOMPARE(added.code(), Status::Duplicate);
+    QCOMPARE(added.message(), message);
+    // A change that would take the key says the same.
+    Record other{TableId(table)};
+    other.setValue(field, free);
+    QVERIFY(db.insert(other).ok());
+    other.setValue(field, typed);
+    const Status changed = db.update(other);
+    QCOMPARE(changed.code(), Status::Duplicate);
+    QCOMPARE(changed.message(), message);
+}
+
+namespace {
+qint64 countOf(Database& db, const QString& sql) {
+    sqlite3_stmt* s = nullptr;
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+Status addBirthdayRow(Database& db, qint64 run) {
+    Record r(TableId::BIRTDAYS);
+    r.set(BDS::Surname, QStringLiteral("X"));
+    r.setRunId(run);
+    return db.insert(r);
+}
+}  // namespace
+
+void TestStorage::workRunsAreRegisteredWithTheirOwner() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 run = Database::newRunId();
+    QVERIFY(addBirthdayRow(db, run).ok());
+    QVERIFY(addBirthdayRow(db, run).ok());
+    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1 AND Pid=%2").arg(run).arg(Platform::processId())), qint64(1));
+    // A registration undone with its transaction is made again by the next row.
+    const qint64 later = Database::newRunId();
+    {
+        Transaction tx(db);
+        QVERIFY(addBirthdayRow(db, later).ok());
+    }
+    QVERIFY(addBirthdayRow(db, later).ok());
+    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(later)), qint64(1));
+    QVERIFY(db.removeRun(TableId::BIRTDAYS, run).ok());
+    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(run)), qint64(0));
+    // Our own live runs survive a tidy-up.
+    int removed = -1;
+    QVERIFY(db.removeAbandonedRuns(&removed).ok());
+    QCOMPARE(removed, 0);
+    QCOMPARE(Query(db, TableId::BIRTDAYS).run(later).count(), qint64(1));
+}
+
+void TestStorage::abandonedRunsAreRemoved() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 pid = Platform::processId();
+    const qint64 started = Platform::processStarted(pid).value_or(1);
+    struct Owner { const char* name; qint64 pid; qint64 started; QString host; bool stays; };
+    const QList<Owner> owners = {
+        {"this process", pid, started, QSysInfo::machineHostName(), true},
+        {"its id used again by a later process", pid, started - 5000, QSysInfo::machineHostName(), false},
+        {"a process that has ended", 0x7ffffff0, 1, QSysInfo::machineHostName(), false},
+        {"another machine's process", 4242, 1, QStringLiteral("elsewhere.invalid"), true},
+    };
+    QList<qint64> runs;
+    for (const Owner& o : owners) {
+        const qint64 run = Database::newRunId();
+        runs << run;
+        QVERIFY(addBirthdayRow(db, run).ok());
+        QVERIFY(db.exec(QStringLiteral("UPDATE _RUNS SET Pid=%1, Started=%2, Host='%3' WHERE RunId=%4").arg(o.pid).arg(o.started).arg(o.host).arg(run)).ok());
+    }
+    const qint64 unregistered = Database::newRunId();   // rows from before runs were registered
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO BIRTDAYS (Surname, _Version, _RunId) VALUES ('Y', 1, %1)").arg(unregistered)).ok());
+    int removed = 0;
+    QVERIFY(db.removeAbandonedRuns(&removed).ok());
+    QCOMPARE(removed, 3);
+    for (int i = 0; i < owners.size(); ++i)
+        QVERIFY2((Query(db, TableId::BIRTDAYS).run(runs[i]).count() == 1) == owners[i].stays, owners[i].name);
+    QCOMPARE(Query(db, TableId::BIRTDAYS).run(unregistered).count(), qint64(0));
+    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS")), qint64(2));
+}
+
+void TestStorage::schemaGapsAreFoundAndMadeAgain() {
+    TestData data;
+    Status st;
+    QVERIFY(data.db().missingSchema(&st).isEmpty());
+    QVERIFY(st.ok());
+    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE WARDS")).ok());
+    QVERIFY(data.db().exec(QStringLiteral("DROP INDEX \"PAR:KEY_SURNAME\"")).ok());
+    QCOMPARE(data.db().missingSchema(&st), (QStringList{"index PAR:KEY_SURNAME", "table WARDS", "index WAR:KEYNUMBER", "index WAR:KEYDESCRIPTION"}));
+    Database::closeCurrent();
+    auto db = Database::open(data.folder(), Database::Open::CreateOrUpgrade, &st);
+    QVERIFY2(db, qPrintable(st.message()));
+    QVERIFY(db->upgradeNote().contains(QStringLiteral("table WARDS")));
+    QVERIFY(db->missingSchema(&st).isEmpty());
+    Record w(TableId::WARDS);
+    w.set(WAR::NUMBER, qint64(3));
+    QVERIFY(db->insert(w).ok());
+}
+
+namespace {
+// Holds a write lock on the file from another connection for a while, as another program would.
+class Writer {
+public:
+    Writer(const QString& file, int holdMs) {
+        auto ready = m_locked.get_future();
+        m_thread = std::thread([this, file, holdMs] {
+            sqlite3* other = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &other);
+            sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            m_locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        ready.wait();
+    }
+    ~Writer() { m_thread.join(); }
+
+private:
+    std::promise<void> m_locked;
+    std::thread m_thread;
+};
+
+void useRollbackJournal(const QString& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
+
+QString journalMode(const QString& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return mode;
+}
+}  // namespace
+
+void TestStorage::openingWaitsForAnotherWriter() {
+    TestData data;
+    Database::closeCurrent();
+    const QString file = data.folder() + QLatin1Char('/') + Database::fileName();
+    // With a rollback journal a writer's lock keeps readers out, the look before opening included.
+    useRollbackJournal(file);
+    Status st;
+    {
+        Writer brief(file, 400);
+        QVERIFY2(Database::open(data.folder(), Database::Open::Existing, &st), qPrintable(st.message()));
+    }
+    useRollbackJournal(file);   // the open above made it a write-ahead log again
+    {
+        Writer longer(file, Database::kBusyTimeoutMs + 2000);
+        QVERIFY(!Database::open(data.folder(), Database::Open::ReadOnly, &st));
+        QVERIFY2(st.message().contains(QStringLiteral("another program")), qPrintable(st.message()));
+    }
+}
+
+void TestStorage::emptyFileIsNotADatabase() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(Database::fileName());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (Database::Open mode : {Database::Open::Existing, Database::Open::AsIsReadOnly, Database::Open::CreateOrUpgrade}) {
+        Status st;
+        QVERIFY(!Database::open(dir.path(), mode, &st));
+        QCOMPARE(st.code(), Status::Invalid);
+        QVERIFY2(st.message().contains(QStringLiteral("not a Vesperon database")), qPrintable(st.message()));
+        QCOMPARE(QFileInfo(file).size(), qint64(0));
+    }
+}
+
+void TestStorage::readOnlyOpenLeavesTheFileAlone() {
+    TestData data;
+    Database::closeCurrent();
+    const QString file = data.folder() + QLatin1Char('/') + Database::fileName();
+    useRollbackJournal(file);
+    Status st;
+    {
+        auto db = Database::open(data.folder(), Database::Open::ReadOnly, &st);
+        QVERIFY2(db, qPrintable(st.message()));
+        QVERIFY(Query(*db, TableId::USERS).count(&st) > 0);
+        Record r = parishioner(QStringLiteral("Refused"));
+        QVERIFY(!db->insert(r).ok());
+    }
+    QCOMPARE(journalMode(file), QStringLiteral("delete"));
+}
+
+void TestStorage::newDataIsPrivate() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("parish/data"));
+    const mode_t old = umask(022);
+    Status st;
+    auto db = Database::open(folder, Database::Open::CreateOrUpgrade, &st);
+    umask(old);
+    QVERIFY2(db, qPrintable(st.message()));
+    Record r = parishioner(QStringLiteral("Private"));
+    QVERIFY(db->insert(r).ok());
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QCOMPARE(mode(folder), 0700);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QCOMPARE(mode(db->path() + QString::fromLatin1(suffix)), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -1,7 +1,10 @@
+#include "CliRun.h"
 #include "TestData.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExport.h"
+#include <QDir>
 #include <QProcess>
+#include <csignal>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +16,8 @@ private slots:
     void writesWhatTheWindowWrites();
     void refusesWithOneLine_data();
     void refusesWithOneLine();
+    void killedLeavesNoCutFile_data();
+    void killedLeavesNoCutFile();
 
 private:
     static int cli(const QStringList& args, QString* out, QString* err);
@@ -41,7 +46,7 @@ void TestExportCsvCli::writesWhatTheWindowWrites() {
     QVERIFY(window.start(mine).ok());
     bool finished = false;
     QVERIFY(window.writeBatch(100, &finished).ok());
-    window.close();
+    QVERIFY(window.finish().ok());
     const QString file = data.folder() + QStringLiteral("/cli.csv");
     QString out, err;
     QCOMPARE(cli({"--data", data.folder(), "export-csv", "ActiveParishioners", "--tab", "By Surname", "--out", file}, &out, &err), 0);
@@ -70,6 +75,46 @@ void TestExportCsvCli::refusesWithOneLine() {
     QVERIFY(code > 0);
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
     QVERIFY2(err.contains(says), qPrintable(err));
+}
+
+// Killed while writing: the file of that name is the one from before (or there is none), and
+// the temporary beside it is gone. The process is stopped once its temporary is seen, so the
+// signal always comes mid-export.
+void TestExportCsvCli::killedLeavesNoCutFile_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("SIGTERM over an older export") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT, new file") << int(SIGINT) << false;
+}
+
+void TestExportCsvCli::killedLeavesNoCutFile() {
+    QFETCH(int, signal);
+    QFETCH(bool, oldFile);
+    TestData data;
+    QVERIFY(data.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                          "INSERT INTO PARISHN (Number, Surname) SELECT i, 'Surname' || i FROM n")).ok());
+    Database::closeCurrent();
+    QDir folder(data.folder());
+    QVERIFY(folder.mkdir(QStringLiteral("out")));
+    QVERIFY(folder.cd(QStringLiteral("out")));
+    const QString file = folder.filePath(QStringLiteral("parishn.csv"));
+    const QByteArray before = "\"PAR:Born\"\r\nan older export\r\n";
+    if (oldFile) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    const CliRun r = CliRun::killWhileWriting({"--data", data.folder(), "export-csv", "ActiveParishioners", "--out", file}, folder.path(), signal);
+    QVERIFY2(r.code >= 0, qPrintable(r.err));
+    QCOMPARE(r.status, QProcess::CrashExit);   // ended by the signal, as without the clean-up
+    QCOMPARE(folder.entryList({"*.part"}, QDir::Files), QStringList());
+    QFile f(file);
+    if (oldFile) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    } else {
+        QVERIFY(!f.exists());
+    }
 }
 
 QTEST_MAIN(TestExportCsvCli)

@@ -50,10 +50,11 @@ const Person kParish[] = {
 
 QStringList surnames(Database& db, qint64 run) {
     QStringList out;
-    Query(db, TableId::BIRTDAYS).run(run).orderBy(BDS::KEY_SURNAME).forEach([&](const Record& r) {
+    const Status st = Query(db, TableId::BIRTDAYS).run(run).orderBy(BDS::KEY_SURNAME).forEach([&](const Record& r) {
         out << r.get(BDS::Surname);
         return true;
     });
+    if (!st.ok()) out << QStringLiteral("(read failed: %1)").arg(st.message());
     return out;
 }
 

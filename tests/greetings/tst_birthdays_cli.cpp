@@ -94,7 +94,7 @@ void TestBirthdaysCli::exportsEachList() {
     parish(data.db());
     const QString file = data.folder() + QStringLiteral("/list.csv");
     QString out, err;
-    QCOMPARE(cli(QStringList{"--data", data.folder()} + options + QStringList{"export-csv", procedure, "--out", file}, &out, &err), 0);
+    QCOMPARE(cli(QStringList{"--data", data.folder(), "export-csv", procedure} + options + QStringList{"--out", file}, &out, &err), 0);
     QCOMPARE(err, QString());
     QCOMPARE(out.trimmed(), QStringLiteral("%1 Records Exported to %2").arg(surnames.size()).arg(file));
     QFile f(file);
@@ -136,7 +136,9 @@ void TestBirthdaysCli::refusals_data() {
     QTest::newRow("month list without a month") << QStringList{"export-csv", "BirtDaysAfterSelection", "--out", "x.csv"}
                                                 << "BirtDaysAfterSelection needs --month with one of " + months;
     QTest::newRow("no such month") << QStringList{"export-csv", "AnniversariesAfterSelection", "--month", "Febr", "--out", "x.csv"}
-                                   << "AnniversariesAfterSelection needs --month with one of " + months;
+                                   << "--month is one of " + months + ", not \"Febr\"";
+    QTest::newRow("month for a list of all") << QStringList{"export-csv", "DisplayAllBirthDays", "--month", "Feb", "--out", "x.csv"}
+                                             << "DisplayAllBirthDays takes no --month";
 }
 
 void TestBirthdaysCli::refusals() {

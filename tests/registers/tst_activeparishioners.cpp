@@ -48,13 +48,13 @@ Record TestActiveParishioners::add(Database& db, const QString& surname, const Q
     r.set(PAR::Inactive, inactive);
     r.set(PAR::Tag, tag);
     r.set(PAR::EmailAddress, first.toLower() + QStringLiteral("@example.org"));
-    db.insert(r);
+    if (!db.insert(r).ok()) qFatal("%s cannot be added", qPrintable(surname));
     return r;
 }
 
 Record TestActiveParishioners::stored(Database& db, const Record& r) {
     Record s = r;
-    db.reload(s);
+    if (!db.reload(s).ok()) qFatal("the record cannot be read again");
     return s;
 }
 

@@ -346,8 +346,7 @@ void TestChurchRegisters::tagging() {
         auto stored = [&] {
             Record r(def.table);
             r.setStorage(row, 0);
-            db.reload(r);
-            return r.value(tag).toString();
+            return db.reload(r).ok() ? r.value(tag).toString() : QStringLiteral("(unreadable)");
         };
         w->list()->table()->setFocus();
         QTest::keyClick(w->list()->table(), Qt::Key_F6);
@@ -448,7 +447,7 @@ void TestChurchRegisters::csvFiles() {
     bool finished = false;
     QVERIFY(out.writeBatch(100, &finished).ok());
     QVERIFY(finished);
-    out.close();
+    QVERIFY(out.finish().ok());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), header + "\r\n" + line + "\r\n");

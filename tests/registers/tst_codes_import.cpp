@@ -3,6 +3,7 @@
 #include "registers/CsvImport.h"
 #include "registers/ReferenceData.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void badRowsReportedAndNothingLoaded();
     void badHeaderRefused_data();
     void badHeaderRefused();
+    void readsAcrossPieceBoundaries();
+    void fileThatBreaksOffLoadsNothing();
     void onlyTheCodeListsMayBeLoaded();
     void commandLine();
 };
@@ -117,10 +120,21 @@ void TestCodesImport::badRowsReportedAndNothingLoaded_data() {
     QTest::newRow("not a number") << "RECNO,TOWN\n12x,A\n" << QStringList{"line 2: PSC:RECNO \"12x\" is not a whole number"};
     QTest::newRow("number too big for a long") << "RECNO,TOWN\n99999999999,A\n" << QStringList{"line 2: PSC:RECNO"};
     QTest::newRow("record number used twice")
-        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Creating or changing this record would duplicate"};
+        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Postal code 900001 already exists."};
     QTest::newRow("bad row after good ones, multi-line field before it")
         << "TOWN,AREA\n\"Two\nlines\",X\nok,Y\nfine,\"" + QString(26, 'a') + "\"\n"
-        << QStringList{"line 5: PSC:AREA"};
+        << QStringList{"line 2: PSC:TOWN holds a control character (code 10)", "line 5: PSC:AREA"};
+    // A long value is cut in its message, however long it is in the file.
+    QTest::newRow("long value cut") << "TOWN,AREA\nA," + QString(100000, 'x') + "\n"
+                                    << QStringList{"line 2: PSC:AREA \"" + QString(40, 'x') + "...\" is longer than 25 characters"};
+    QTest::newRow("long header name cut") << "TOWN," + QString(60, 'Q') + "\nA,B\n"
+                                          << QStringList{"line 1: \"" + QString(40, 'Q') + "...\" is not a field of PSCODES"};
+    // Control characters are refused wherever they are, quoted or not; tab is text.
+    QTest::newRow("NUL in a field") << QStringLiteral("TOWN,AREA\nA,Ov") + QChar(0) + "erberg\n"
+                                    << QStringList{"line 2: PSC:AREA holds a control character (code 0) at character 3"};
+    QTest::newRow("escape in a quoted field") << QStringLiteral("TOWN\nok\n\"Nap\x1bier\"\n") << QStringList{"line 3: PSC:TOWN holds a control character (code 27)"};
+    QTest::newRow("line break in a quoted text field") << QStringLiteral("TOWN\n\"Na\npier\"\n") << QStringList{"line 2: PSC:TOWN holds a control character (code 10)"};
+    QTest::newRow("DEL") << QStringLiteral("TOWN\nNa\x7fpier\n") << QStringList{"line 2: PSC:TOWN holds a control character (code 127)"};
 }
 
 void TestCodesImport::badRowsReportedAndNothingLoaded() {
@@ -132,6 +146,8 @@ void TestCodesImport::badRowsReportedAndNothingLoaded() {
     CsvImport imp(TableId::PSCODES);
     const Status st = imp.run(db, text);
     QVERIFY(!st.ok());
+    QVERIFY(st.message().size() < 200);
+    for (const QString& p : imp.problems()) QVERIFY2(p.size() < 200, qPrintable(p.left(200)));
     QCOMPARE(imp.loaded(), 0);
     QCOMPARE(count(db, TableId::PSCODES), before);
     QCOMPARE(imp.problems().size(), expected.size());
@@ -159,6 +175,48 @@ void TestCodesImport::badHeaderRefused() {
     QVERIFY(!imp.run(db, text).ok());
     QCOMPARE(imp.problems().value(0), problem);
     QCOMPARE(count(db, TableId::PSCODES), before);
+}
+
+// The file is read a piece at a time: a doubled quote, a CR LF or a character of several bytes
+// cut by a piece's end reads as in one piece.
+void TestCodesImport::readsAcrossPieceBoundaries() {
+    const qsizetype piece = 256 * 1024;
+    for (const QByteArray& tail : {QByteArray("\"a\"\"b\"\r\nz\n"), QByteArray("x\r\nz\n"), QByteArray("\xc3\xa9t\xc3\xa9\nz\n")}) {
+        for (qsizetype at = 0; at < 8; ++at) {   // the piece ends after tail's first `at` bytes
+            QByteArray text = "A\n";
+            text += QByteArray(piece - 3 - at, 'p') + "\n";
+            text += tail;
+            QBuffer buffer(&text);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            CsvImport::Reader in(buffer);
+            QStringList got;
+            CsvImport::Row row;
+            while (in.next(row)) got << QStringLiteral("%1:%2").arg(row.line).arg(row.fields.join(QLatin1Char('|')).left(8));
+            QVERIFY2(in.error().isEmpty(), qPrintable(in.error()));
+            QString error;
+            QStringList whole;
+            for (const auto& r : CsvImport::parse(QString::fromUtf8(text), &error)) whole << QStringLiteral("%1:%2").arg(r.line).arg(r.fields.join(QLatin1Char('|')).left(8));
+            QCOMPARE(got, whole);
+            QCOMPARE(got.size(), 4);
+        }
+    }
+}
+
+// Rows before a quote that is never closed were inserted when the file ends: they go again.
+void TestCodesImport::fileThatBreaksOffLoadsNothing() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 before = count(db, TableId::PSCODES);
+    QByteArray text = "TOWN,AREA\n";
+    for (int i = 0; i < 20000; ++i) text += "Town" + QByteArray::number(i) + ",Area\n";
+    text += "\"Broken,Area\n";
+    QBuffer buffer(&text);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    CsvImport imp(TableId::PSCODES);
+    QVERIFY(!imp.run(db, buffer).ok());
+    QCOMPARE(imp.problems(), QStringList{QStringLiteral("line 20002: a quoted field is not closed")});
+    QCOMPARE(count(db, TableId::PSCODES), before);
+    QVERIFY(!db.inTransaction());
 }
 
 void TestCodesImport::onlyTheCodeListsMayBeLoaded() {

@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "registers/ParishionerDerived.h"
 #include <QtTest>
 
@@ -8,6 +9,9 @@ class TestDerived : public QObject {
 private slots:
     void derivedFields_data();
     void derivedFields();
+    void dateOfBirthFromIdNumber_data();
+    void dateOfBirthFromIdNumber();
+    void cleanup() { Clock::setToday(Date()); }
 };
 
 void TestDerived::derivedFields_data() {
@@ -61,6 +65,44 @@ void TestDerived::derivedFields() {
     QCOMPARE(p.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
     QCOMPARE(p.get(PAR::WedAnn), wedAnn);
     QCOMPARE(p.get(PAR::WedAnnNumericMonth), qint64(wedNumeric));
+    QCOMPARE(p.get(PAR::DATEOFBIRTH), dateOfBirth);
+}
+
+// The first six of the 13 digits are YYMMDD; the century is the latest that does not put the
+// year after today's.
+void TestDerived::dateOfBirthFromIdNumber_data() {
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<qint64>("idNumber");
+    QTest::addColumn<QString>("dateOfBirth");
+    QTest::newRow("leading zero kept") << "2026/12/13" << qint64(301015800082) << "2003/01/01";   // 0301015800082
+    QTest::newRow("year 2000") << "2026/12/13" << qint64(12315800082) << "2000/12/31";          // 0012315800082
+    QTest::newRow("2001") << "2026/12/13" << qint64(105155800082) << "2001/05/15";              // 0105155800082
+    QTest::newRow("this year's two digits") << "2026/01/01" << qint64(2612315800082) << "2026/12/31";
+    QTest::newRow("next year's two digits are last century") << "2026/12/13" << qint64(2701015800082) << "1927/01/01";
+    QTest::newRow("last century") << "2026/12/13" << qint64(6503215800089) << "1965/03/21";
+    QTest::newRow("1999") << "2026/12/13" << qint64(9912315800082) << "1999/12/31";
+    QTest::newRow("29 February of a leap year") << "2026/12/13" << qint64(8402295800082) << "1984/02/29";
+    QTest::newRow("29 February of a common year") << "2026/12/13" << qint64(8502295800082) << "";
+    QTest::newRow("month 13") << "2026/12/13" << qint64(6513215800089) << "";
+    QTest::newRow("month 00") << "2026/12/13" << qint64(6500215800089) << "";
+    QTest::newRow("day 32") << "2026/12/13" << qint64(6501325800089) << "";
+    QTest::newRow("day 00") << "2026/12/13" << qint64(6501005800089) << "";
+    QTest::newRow("more than 13 digits") << "2026/12/13" << qint64(65032158000890) << "";
+    QTest::newRow("no number") << "2026/12/13" << qint64(0) << "";
+    QTest::newRow("negative") << "2026/12/13" << qint64(-6503215800089) << "";
+}
+
+void TestDerived::dateOfBirthFromIdNumber() {
+    QFETCH(QString, today);
+    QFETCH(qint64, idNumber);
+    QFETCH(QString, dateOfBirth);
+    const QStringList ymd = today.split(QLatin1Char('/'));
+    Clock::setToday(Date::fromYmd(ymd[0].toInt(), ymd[1].toInt(), ymd[2].toInt()));
+    QCOMPARE(ParishionerDerived::dateOfBirthFromId(idNumber), dateOfBirth);
+    // And as the form's accept fills it in.
+    Record p(TableId::PARISHN);
+    p.set(PAR::IDNumber, idNumber);
+    ParishionerDerived::apply(p);
     QCOMPARE(p.get(PAR::DATEOFBIRTH), dateOfBirth);
 }
 

@@ -88,7 +88,7 @@ Record addLetter(const QString& topic, Date date = Date()) {
 }
 
 Record reread(Database& db, Record r) {
-    db.reload(r);
+    if (!db.reload(r).ok()) qFatal("the record cannot be read again");
     return r;
 }
 }  // namespace
@@ -394,7 +394,7 @@ void TestOfficeRegisters::csvFiles() {
     QVERIFY(out.start(file).ok());
     bool finished = false;
     QVERIFY(out.writeBatch(100, &finished).ok());
-    out.close();
+    QVERIFY(out.finish().ok());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), header + "\r\n" + line + "\r\n");

@@ -28,6 +28,7 @@ private slots:
     void derivedFieldsOnAccept();
     void wardFoundOrLookedUp();
     void wardLookupCancelledKeepsTheFormOpen();
+    void aStorageFailureIsNotAMissingWard();
     void clearingTheFamilyClearsItsNumber();
     void viewModeLocksEverything();
     void datesTypedOrPicked_data();
@@ -185,6 +186,27 @@ void TestUpdateParishn::wardLookupCancelledKeepsTheFormOpen() {
     });
     QCOMPARE(resp, Response::Cancelled);
     QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(0));
+}
+
+void TestUpdateParishn::aStorageFailureIsNotAMissingWard() {
+    TestData data;
+    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE WARDS")).ok());   // every look at the wards now fails
+    MessageRecorder messages;
+    Record r(TableId::PARISHN);
+    int lookups = 0;
+    UpdateParishn f(Request::Insert, r);
+    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
+        Gui::whenShown<WardsLookup>([&](WardsLookup* l) {
+            ++lookups;
+            QTest::mouseClick(l->button(QStringLiteral("&Close")), Qt::LeftButton);
+        }, 1000);
+        type(f, PAR::Surname, "Botha");
+        line(f, PAR::WardNo)->setText(QStringLiteral("8"));
+        QVERIFY(!f.acceptForm());
+        QVERIFY(!messages.shown().isEmpty());   // the failure is reported, not taken for "no such ward"
+    });
+    QCOMPARE(resp, Response::Cancelled);
+    QCOMPARE(lookups, 0);
 }
 
 void TestUpdateParishn::clearingTheFamilyClearsItsNumber() {

@@ -23,6 +23,7 @@ private slots:
     void initTestCase();
     void wardNumbersRunFrom1To255_data();
     void wardNumbersRunFrom1To255();
+    void aTakenNumberIsToldPlainly();
     void aNewWardIsInTheLookUpAtOnce();
     void deletingAFamilyLeavesParishioners();
     void familiesSelectOnlyWhenAsked();
@@ -39,7 +40,7 @@ Record TestWardsFamilies::ward(Database& db, int number, const char* name) {
     Record w(TableId::WARDS);
     w.set(WAR::NUMBER, number);
     w.set(WAR::DESCRIPTION, name);
-    db.insert(w);
+    if (!db.insert(w).ok()) qFatal("ward %d cannot be added", number);
     return w;
 }
 
@@ -68,6 +69,22 @@ void TestWardsFamilies::wardNumbersRunFrom1To255() {
     });
     QCOMPARE(resp, saved ? Response::Completed : Response::Cancelled);
     QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(saved ? 1 : 0));
+}
+
+void TestWardsFamilies::aTakenNumberIsToldPlainly() {
+    TestData data;
+    ward(data.db(), 7, "Seven");
+    MessageRecorder messages;
+    Record w(TableId::WARDS);
+    UpdateWards f(Request::Insert, w);
+    Gui::runWith(f, [&] { return f.run(); }, [&] {
+        qobject_cast<QLineEdit*>(f.editor(WAR::NUMBER)->widget())->setText(QStringLiteral("7"));
+        qobject_cast<QLineEdit*>(f.editor(WAR::DESCRIPTION)->widget())->setText(QStringLiteral("Another"));
+        QVERIFY(!f.acceptForm());
+        QVERIFY2(messages.lastText().startsWith(QStringLiteral("Ward 7 already exists.")), qPrintable(messages.lastText()));
+        QVERIFY(!messages.lastText().contains(QStringLiteral("WARDS")));
+    });
+    QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(1));
 }
 
 void TestWardsFamilies::aNewWardIsInTheLookUpAtOnce() {

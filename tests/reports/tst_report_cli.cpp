@@ -1,9 +1,11 @@
 // vesperon-cli report: reports printed to files without windows.
 #include "core/Query.h"
+#include "CliRun.h"
 #include "TestData.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestReportCli : public QObject {
     Q_OBJECT
@@ -53,7 +55,19 @@ private slots:
                                         << "start date cannot be later";
         QTest::newRow("no month") << QStringList{"report", "PrintBirthDaysAfterSelection", "--text", "x.txt"} << "needs --month";
         QTest::newRow("no output") << QStringList{"report", "PrintAllBaptisms"} << "needs --pdf FILE or --text FILE";
-        QTest::newRow("bad sort") << QStringList{"report", "PrintMaleParishioners", "--sort", "town", "--text", "x.txt"} << "--sort is surname or number";
+        QTest::newRow("bad sort") << QStringList{"report", "PrintMaleParishioners", "--sort", "town", "--text", "x.txt"} << "--sort is one of surname, number, not \"town\"";
+        // Each report takes the options of its own parameters, and values are checked first.
+        QTest::newRow("month not a month") << QStringList{"report", "PrintBirthDaysAfterSelection", "--month", "Foo", "--text", "x.txt"}
+                                           << "--month is one of Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, not \"Foo\"";
+        QTest::newRow("number not a number") << QStringList{"report", "PrnOneParishioner", "--number", "5a", "--text", "x.txt"}
+                                             << "--number needs a whole number from 1, not \"5a\"";
+        QTest::newRow("ward out of range") << QStringList{"report", "PrintParishionersByWardName", "--ward", "256", "--text", "x.txt"}
+                                           << "--ward needs a whole number from 0 to 255";
+        QTest::newRow("date not a date") << QStringList{"report", "PrintBaptismsByDateRange", "--start", "2026/02/30", "--end", "2026/03/01", "--text", "x.txt"}
+                                         << "--start needs a date as YYYY/MM/DD, not \"2026/02/30\"";
+        QTest::newRow("option of another report") << QStringList{"report", "PrnTelNumbers", "--ward", "3", "--text", "x.txt"} << "PrnTelNumbers takes no --ward";
+        QTest::newRow("misspelt option") << QStringList{"report", "PrnTelNumbers", "--txt", "x.txt"} << "report has no option --txt";
+        QTest::newRow("no sort choice") << QStringList{"report", "PrnTelNumbers", "--sort", "number", "--text", "x.txt"} << "has no choice of order";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -65,8 +79,25 @@ private slots:
         QVERIFY(!QFile::exists(file(QStringLiteral("x.txt"))));
     }
 
+    void numberOfNoRecordWritesNothing_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("parishioner") << "PrnOneParishioner" << "6";
+        QTest::newRow("letter") << "PrintLetters" << "2";
+        QTest::newRow("confirmation") << "PrintSelectedConfRecord" << "1";
+    }
+    void numberOfNoRecordWritesNothing() {
+        QFETCH(QString, report);
+        QFETCH(QString, number);
+        const Run r = cli({"report", report, "--number", number, "--pdf", file("one.pdf")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("vesperon-cli: %1: there is no record number %2; nothing was written").arg(report, number));
+        QVERIFY(!QFile::exists(file(QStringLiteral("one.pdf"))));
+    }
+
     void birthdayListFillsItsTableFirst() {
-        const Run r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "Nov", "--text", file("nov.txt")});
+        // The month in any case, as the list's own export takes it.
+        const Run r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "nov", "--text", file("nov.txt")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(file(QStringLiteral("nov.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -83,6 +114,72 @@ private slots:
         const QString expected = QDir::toNativeSeparators(file(QStringLiteral("Letters/14030701.Pdf")));
         QCOMPARE(r.out.trimmed(), expected);
         QVERIFY(QFile::exists(expected));
+    }
+
+    // Killed mid-report: no temporary left, the older printout as it was.
+    void killedLeavesNoPartFile_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("text") << "--text";
+        QTest::newRow("PDF") << "--pdf";
+    }
+    void killedLeavesNoPartFile() {
+        QFETCH(QString, option);
+        QVERIFY(m_data->db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                                 "INSERT INTO PARISHN (Number, Surname, TelNumber) SELECT i, 'Surname' || i, '021 555 ' || i FROM n")).ok());
+        Database::closeCurrent();
+        QDir out(m_data->folder());
+        QVERIFY(out.mkdir(QStringLiteral("out")) && out.cd(QStringLiteral("out")));
+        const QString printout = out.filePath(QStringLiteral("numbers"));
+        {
+            QFile f(printout);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older printout\n");
+        }
+        const CliRun r = CliRun::killWhileWriting({"--data", m_data->folder(), "report", "PrnTelNumbers", option, printout}, out.path(), SIGTERM);
+        QVERIFY2(r.code >= 0, qPrintable(r.err));
+        QCOMPARE(r.status, QProcess::CrashExit);
+        QCOMPARE(out.entryList(QDir::Files), QStringList{QStringLiteral("numbers")});
+        QFile f(printout);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older printout\n"));
+    }
+
+    // What stands at the output's name: a link is written through, a private file stays private,
+    // a FIFO or a folder is refused and left as it was.
+    void outputOverWhatIsThere_data() {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<int>("code");
+        QTest::newRow("private file") << "file0600" << 0;
+        QTest::newRow("link to a private file") << "link" << 0;
+        QTest::newRow("FIFO") << "fifo" << 1;
+        QTest::newRow("folder") << "folder" << 1;
+    }
+    void outputOverWhatIsThere() {
+        QFETCH(QString, there);
+        QFETCH(int, code);
+        const QString target = file(QStringLiteral("numbers.txt")), real = file(QStringLiteral("real.txt"));
+        if (there == "file0600" || there == "link") {
+            QFile f(there == "link" ? real : target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            if (there == "link") QVERIFY(QFile::link(real, target));
+        }
+        if (there == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        if (there == "folder") QVERIFY(QDir(m_data->folder()).mkdir(QStringLiteral("numbers.txt")));
+        const Run r = cli({"report", "PrnTelNumbers", "--text", target});
+        QCOMPARE(r.code, code);
+        if (code != 0) {
+            QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+            QVERIFY2(r.err.startsWith(QStringLiteral("vesperon-cli: Cannot write %1: it is ").arg(target)), qPrintable(r.err));
+            QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile());
+            return;
+        }
+        const QString written = there == "link" ? real : target;
+        QVERIFY(QFileInfo(target).isSymLink() == (there == "link"));
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Zulu"));
+        QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     }
 
     void parishionerSheetToPdf() {

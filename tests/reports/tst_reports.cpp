@@ -547,7 +547,7 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("\n\n\n")));
         QVERIFY(text.count(QStringLiteral("Baptism Records")) >= 2);  // the header still opens every page
         for (int i = 0; i < 60; ++i) QVERIFY(text.contains(QStringLiteral("Name%1\n").arg(i)) || text.contains(QStringLiteral("Name%1 ").arg(i)));
-        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        QCOMPARE(QDir(m_data->folder()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
 
     void textOutputPagesFillTheirLength() {

@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QStorageInfo>
+#include <QFile>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 #endif
 
 namespace Platform {
@@ -75,6 +80,64 @@ QStringList removableDriveRoots() {
 #endif
     }
     return roots;
+}
+
+qint64 processId() {
+    return QCoreApplication::applicationPid();
+}
+
+bool processExists(qint64 pid) {
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+#else
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+std::optional<qint64> processStarted(qint64 pid) {
+#ifdef Q_OS_LINUX
+    // Field 22 of /proc/PID/stat is the start in clock ticks after boot; the boot time comes
+    // from /proc/stat, so a process id used again after a restart gives another value.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');   // the command name may hold blanks
+    if (close < 0) return std::nullopt;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // fields[0] is field 3 (state), so field 22 is fields[19].
+    if (fields.size() < 20) return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = fields[19].toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    static const qint64 bootTime = [] {
+        QFile f(QStringLiteral("/proc/stat"));
+        if (!f.open(QIODevice::ReadOnly)) return qint64(0);
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("btime ")) return l.mid(6).trimmed().toLongLong();
+        return qint64(0);
+    }();
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (hz <= 0) return std::nullopt;
+    return bootTime * 1000 + ticks * 1000 / hz;
+#elif defined(Q_OS_WIN)
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h) return std::nullopt;
+    FILETIME created, exited, kernel, user;
+    const bool ok = GetProcessTimes(h, &created, &exited, &kernel, &user);
+    CloseHandle(h);
+    if (!ok) return std::nullopt;
+    const qint64 t = (qint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    return t / 10000 - 11644473600000LL;
+#else
+    Q_UNUSED(pid);
+    return std::nullopt;
+#endif
 }
 
 }  // namespace Platform

@@ -21,4 +21,10 @@ BASE_EXPORT void requestRestart();
 BASE_EXPORT bool restartRequested();
 BASE_EXPORT void setRestartHandler(std::function<void()> handler);   // empty: the real restart
 BASE_EXPORT QStringList removableDriveRoots();
+// Processes on this host, for telling whether the owner of a piece of work still runs.
+BASE_EXPORT qint64 processId();
+// When the process started, in milliseconds since the epoch, stable for the life of the
+// process; nullopt when there is no such process or the system does not tell.
+BASE_EXPORT std::optional<qint64> processStarted(qint64 pid);
+BASE_EXPORT bool processExists(qint64 pid);
 }

@@ -1,0 +1,76 @@
+#pragma once
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
+#include <QString>
+#include <QStringList>
+
+// Runs the vesperon-cli built beside the test, with what is given on standard input.
+struct CliRun {
+    int code = -1;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString out, err;
+
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"); }
+
+    static CliRun run(const QStringList& args, const QByteArray& input = {}, const QString& workingFolder = {},
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.setProgram(program());
+        p.setArguments(args);
+        if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
+        p.start();
+        p.write(input);
+        p.closeWriteChannel();
+        CliRun r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("vesperon-cli did not finish");
+            return r;
+        }
+        r.code = p.exitCode();
+        r.status = p.exitStatus();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    // Runs it until a temporary ".part" file appears in folder, stops it there, and sends it
+    // signal: the signal always comes while a file is half-written. err says what went wrong
+    // when it could not be caught mid-write (code stays -1).
+    static CliRun killWhileWriting(const QStringList& args, const QString& folder, int signal) {
+        const QDir dir(folder);
+        const auto parts = [&] { return dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(); };
+        QProcess p;
+        p.start(program(), args);
+        CliRun r;
+        if (!p.waitForStarted()) {
+            r.err = p.errorString();
+            return r;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (parts() == 0 && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
+        if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGSTOP);
+        if (p.state() != QProcess::Running || parts() != 1) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+            r.err = QStringLiteral("the run ended before its temporary file was seen");
+            return r;
+        }
+        ::kill(pid_t(p.processId()), signal);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        p.waitForFinished(60000);
+        r.code = p.exitCode();
+        r.status = p.exitStatus();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
