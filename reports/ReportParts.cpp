@@ -1,6 +1,7 @@
 #include "ReportParts.h"
 #include "core/Picture.h"
 #include "report/ReportFonts.h"
+#include <QtMath>
 
 namespace Reports {
 
@@ -12,6 +13,10 @@ FontStyle script(qreal points) { return FontStyle{QStringLiteral("Script MT Bold
 QString creditLine() { return QStringLiteral("Printed by Vesperon parish administration"); }
 
 QString fit(const QString& s, int width) { return s.left(width); }
+
+int textWidth(const QString& text, const FontStyle& font) {
+    return qCeil(QFontMetricsF(ReportFonts::layoutFont(font)).horizontalAdvance(text));
+}
 
 QString leader(int width, const FontStyle& font) {
     const QFontMetricsF fm(ReportFonts::layoutFont(font));

@@ -16,6 +16,8 @@ FontStyle script(qreal points);
 QString creditLine();
 // Dots that fill width (thousandths of an inch) in the font: the forms' lines for handwriting.
 QString leader(int width, const FontStyle& font);
+// The width of text in the font, in thousandths of an inch: where a label ends and its value may start.
+int textWidth(const QString& text, const FontStyle& font);
 // A computed string cut to its declared width, as the fixed-width strings of the reports are.
 QString fit(const QString& s, int width);
 

@@ -69,14 +69,17 @@ ReportDefinition PrnSelectedSermon(const Procedures::Args& a) {
     Layout& l = s.layout;
     parishNameHeader(l);
     Band top;
-    top.font(arial(9, true));
-    top.text(21, 0, 900, QStringLiteral("Date"));
-    top.text(21, 198, 900, QStringLiteral("Attendance"));
-    top.text(21, 396, 900, QStringLiteral("Sermon Number"));
+    const FontStyle labelFont = arial(9, true);
+    const QString labels[] = {QStringLiteral("Date"), QStringLiteral("Attendance"), QStringLiteral("Sermon Number")};
+    // The values start a little after the widest label, wherever the font puts its end.
+    int valueX = 927;
+    for (const QString& label : labels) valueX = qMax(valueX, 21 + textWidth(label, labelFont) + 120);
+    top.font(labelFont);
+    for (int i = 0; i < 3; ++i) top.text(21, 198 * i, valueX - 21 - 60, labels[i]);
     top.font(arial(9));
-    top.field(927, 0, 1500, SER::DATE, QStringLiteral("@D10"));
-    top.value(927, 198, 1500, [v = fieldValue(SER::ATTENDANCE, QStringLiteral("@N_4"))](const ReportContext& c) { return v(c).trimmed(); });
-    top.value(927, 396, 1500, [v = fieldValue(SER::Number, QStringLiteral("@N_6"))](const ReportContext& c) { return v(c).trimmed(); });
+    top.field(valueX, 0, 1500, SER::DATE, QStringLiteral("@D10"));
+    top.value(valueX, 198, 1500, [v = fieldValue(SER::ATTENDANCE, QStringLiteral("@N_4"))](const ReportContext& c) { return v(c).trimmed(); });
+    top.value(valueX, 396, 1500, [v = fieldValue(SER::Number, QStringLiteral("@N_6"))](const ReportContext& c) { return v(c).trimmed(); });
     top.line(0, 640, l.printableWidth(), 0);
     top.setHeight(700);
     l.detail.push_back(std::move(top));

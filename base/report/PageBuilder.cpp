@@ -1,14 +1,30 @@
 #include "report/PageBuilder.h"
 #include "report/ReportFonts.h"
+#include "report/TextGrid.h"
 #include <QtMath>
+#include <algorithm>
 #include <climits>
 
 namespace Report {
 
 namespace {
-// Breaks text into lines no wider than width (in the metrics' units); words longer than a line
-// are cut.
-QStringList wrap(const QString& text, qreal width, const QFontMetricsF& fm) {
+using Advance = std::function<qreal(const QString&)>;
+
+QString withoutTrailingBlanks(QString s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+// The longest start of text that fits width.
+QString cut(const QString& text, qreal width, const Advance& advance) {
+    qsizetype n = text.size();
+    while (n > 0 && advance(text.left(n)) > width) --n;
+    return text.left(n);
+}
+
+// Breaks text into lines no wider than width; words longer than a line are cut into pieces, so no
+// character is lost.
+QStringList wrap(const QString& text, qreal width, const Advance& advance) {
     QStringList out;
     const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString& para : paragraphs) {
@@ -17,13 +33,13 @@ QStringList wrap(const QString& text, qreal width, const QFontMetricsF& fm) {
         for (qsizetype wi = 0; wi < words.size(); ++wi) {
             QString word = words[wi];
             QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= width) { line = candidate; continue; }
+            if (advance(candidate) <= width) { line = candidate; continue; }
             if (!line.isEmpty()) { out << line; line.clear(); }
-            while (fm.horizontalAdvance(word) > width && word.size() > 1) {
-                qsizetype n = word.size() - 1;
-                while (n > 1 && fm.horizontalAdvance(word.left(n)) > width) --n;
-                out << word.left(n);
-                word = word.mid(n);
+            while (advance(word) > width && word.size() > 1) {
+                QString piece = cut(word, width, advance);
+                if (piece.isEmpty()) piece = word.left(1);
+                out << piece;
+                word = word.mid(piece.size());
             }
             line = word;
         }
@@ -39,6 +55,8 @@ PageBuilder::PageBuilder(const Layout& layout, PageSink& sink, ReportContext::Ru
     m_info.pageWidth = layout.pageWidth;
     m_info.pageHeight = layout.pageHeight;
     m_info.textPageLength = layout.textPageLength;
+    m_cells = sink.characterCells();
+    m_info.characterCells = m_cells;
     m_ctx[0].attach(&run);
     m_ctx[1].attach(&run);
     m_run.totals.assign(layout.totals.size(), 0);
@@ -62,17 +80,86 @@ const QFontMetricsF& PageBuilder::metrics(quint16 font) {
     return *m_metrics[font];
 }
 
+// A vertical position or height as laid out: on the text grid, at the nearest whole row.
+int PageBuilder::down(int mils) const { return m_cells ? TextGrid::snap(mils) : mils; }
+
+int PageBuilder::lineHeight(quint16 font) { return m_cells ? TextGrid::kRowHeight : qCeil(metrics(font).lineSpacing()); }
+
+int PageBuilder::textHeight(quint16 font) { return m_cells ? TextGrid::kRowHeight : qCeil(metrics(font).height()); }
+
+int PageBuilder::elementWidth(const Element& e) const { return e.w == kFullWidth ? m_layout.printableWidth() - e.x : e.w; }
+
+PageBuilder::Lines PageBuilder::layText(const Band& band, const ReportContext& ctx, bool grow) {
+    Lines out(band.elements().size());
+    for (size_t k = 0; k < band.elements().size(); ++k) {
+        const Element& e = band.elements()[k];
+        if (e.kind != Element::Kind::Text && e.kind != Element::Kind::Block) continue;
+        const QString text = e.value ? e.value(ctx) : QString();
+        const int w = elementWidth(e);
+        qreal width = w;
+        Advance advance;
+        if (m_cells) {
+            width = TextGrid::cells(m_layout.left + e.x, w).count;
+            advance = [](const QString& s) { return qreal(s.size()); };
+        } else {
+            const QFontMetricsF* fm = &metrics(fontId(e.font));
+            advance = [fm](const QString& s) { return fm->horizontalAdvance(s); };
+        }
+        if (e.kind == Element::Kind::Block) {
+            out[k] = wrap(text, width, advance);
+            continue;
+        }
+        // What is printed of a text: trailing blanks, and the blanks around aligned text, take no room.
+        const QString ink = e.align == Align::Left ? withoutTrailingBlanks(text) : text.trimmed();
+        if (w <= 0 || advance(ink) <= width) out[k] = QStringList{text};
+        else if (grow) out[k] = wrap(ink, width, advance);
+        else out[k] = QStringList{cut(ink, width, advance)};
+    }
+    return out;
+}
+
+// How far each element moves down so that no wrapped text runs into what lies under it: every
+// element below the first line of a wrapped text moves, as a table's row grows. Also gives the
+// band's height with everything it holds.
+std::vector<int> PageBuilder::pushDown(const Band& band, const Lines& lines, int* height) {
+    const std::vector<Element>& el = band.elements();
+    std::vector<size_t> order(el.size());
+    for (size_t k = 0; k < el.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return down(el[a].y) < down(el[b].y); });
+    std::vector<int> shift(el.size(), 0);
+    int carried = 0, reach = INT_MIN, bottom = down(band.height());
+    for (size_t i = 0; i < order.size();) {
+        const int y = down(el[order[i]].y);
+        const int s = reach > y ? qMax(carried, reach - y) : carried;
+        size_t j = i;
+        for (; j < order.size() && down(el[order[j]].y) == y; ++j) {
+            const size_t k = order[j];
+            shift[k] = s;
+            const int n = int(lines[k].size());
+            if (n == 0) continue;
+            const int lh = lineHeight(fontId(el[k].font));
+            // A block always takes its lines; a text only when it wrapped (or, on the grid, its row).
+            if (el[k].kind == Element::Kind::Block || n > 1 || m_cells) bottom = qMax(bottom, y + s + n * lh);
+            if (n > 1) reach = qMax(reach, y + s + n * lh);
+        }
+        carried = s;
+        i = j;
+    }
+    *height = qMax(bottom, down(band.height()) + carried);
+    return shift;
+}
+
 int PageBuilder::footerTop() const {
-    if (m_layout.footerTop >= 0) return m_layout.footerTop;
-    return m_layout.pageHeight - m_layout.bottom - m_layout.pageFooter.height();
+    if (m_layout.footerTop >= 0) return down(m_layout.footerTop);
+    return down(m_layout.pageHeight - m_layout.bottom) - down(m_layout.pageFooter.height());
 }
 
 int PageBuilder::bodyTop() const {
-    return m_layout.detailTop >= 0 ? m_layout.detailTop : m_layout.top + m_layout.pageHeader.height();
+    return m_layout.detailTop >= 0 ? down(m_layout.detailTop) : down(m_layout.top) + down(m_layout.pageHeader.height());
 }
 
 int PageBuilder::bodyBottom() const {
-    return m_layout.detailBottom >= 0 ? m_layout.detailBottom : footerTop();
+    return m_layout.detailBottom >= 0 ? down(m_layout.detailBottom) : footerTop();
 }
 
 void PageBuilder::resetTotals(Total::Reset reset, int group) {
@@ -95,63 +182,65 @@ void PageBuilder::startPage(const ReportContext& ctx) {
     m_run.page = m_pageCount;
     m_pageOpen = true;
     resetTotals(Total::Reset::Page, 0);
-    const std::vector<QStringList> none;
-    put(m_layout.pageHeader, ctx, m_layout.top, none, 0, 0, true);
-    m_y = bodyTop();
+    // A heading too long for its column wraps, and the body starts under the header it makes.
+    const Lines lines = layText(m_layout.pageHeader, ctx, true);
+    int height = 0;
+    const std::vector<int> shift = pushDown(m_layout.pageHeader, lines, &height);
+    put(m_layout.pageHeader, ctx, down(m_layout.top), lines, shift, -1, 0, 0, true);
+    m_y = bodyTop() + (shift.empty() ? 0 : *std::max_element(shift.begin(), shift.end()));
 }
 
 Status PageBuilder::endPage() {
     const ReportContext& ctx = m_last ? *m_last : current();
-    const std::vector<QStringList> none;
-    put(m_layout.pageFooter, ctx, footerTop(), none, 0, 0, true);
+    // The footer's place is fixed: what does not fit there is cut.
+    put(m_layout.pageFooter, ctx, footerTop(), layText(m_layout.pageFooter, ctx, false), {}, -1, 0, 0, true);
     m_pageOpen = false;
     if (m_status.ok()) m_status = m_sink.page(std::move(m_page));
     m_page = Page();
     return m_status;
 }
 
-void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const std::vector<QStringList>& blockLines, int firstLine,
-                       int lastLine, bool withFixed) {
-    size_t block = 0;
-    const int width = m_layout.printableWidth();
-    for (const Element& e : band.elements()) {
+// Puts a band's items on the page at top. The flowing element (-1: none) prints only its lines
+// [firstLine, lastLine); without withFixed, only those lines print, from the top.
+void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const Lines& lines, const std::vector<int>& shift, int flowing,
+                      int firstLine, int lastLine, bool withFixed) {
+    for (size_t k = 0; k < band.elements().size(); ++k) {
+        const Element& e = band.elements()[k];
+        if (!withFixed && int(k) != flowing) continue;
         PageItem item;
         item.x = m_layout.left + e.x;
-        item.w = e.w == kFullWidth ? width - e.x : e.w;
+        item.w = elementWidth(e);
         item.align = e.align;
-        if (e.kind == Element::Kind::Block) {
-            const QStringList& lines = blockLines[block++];
+        item.y = top + down(e.y) + (k < shift.size() ? shift[k] : 0);
+        if (e.kind == Element::Kind::Text || e.kind == Element::Kind::Block) {
+            item.kind = PageItem::Kind::Text;
             item.font = fontId(e.font);
-            const QFontMetricsF& fm = metrics(item.font);
-            const int lh = qCeil(fm.lineSpacing());
-            // On a continued page the text starts at the top of the body.
-            const int y0 = withFixed ? top + e.y : top;
-            for (int l = firstLine; l < qMin(lastLine, int(lines.size())); ++l) {
+            const int lh = lineHeight(item.font);
+            item.h = e.kind == Element::Kind::Block ? lh : textHeight(item.font);
+            const QStringList& text = lines[k];
+            int from = 0, to = int(text.size());
+            if (int(k) == flowing) {
+                from = firstLine;
+                to = qMin(lastLine, to);
+                // On a continued page the text starts at the top of the body.
+                if (!withFixed) item.y = top;
+            }
+            for (int l = from; l < to; ++l) {
                 PageItem li = item;
-                li.kind = PageItem::Kind::Text;
-                li.y = y0 + (l - firstLine) * lh;
-                li.h = lh;
-                li.text = lines[l];
+                li.y = item.y + (l - from) * lh;
+                li.text = text[l];
                 m_page.items.push_back(std::move(li));
             }
             continue;
         }
-        if (!withFixed) continue;
-        item.y = top + e.y;
         switch (e.kind) {
-        case Element::Kind::Text:
-            item.kind = PageItem::Kind::Text;
-            item.font = fontId(e.font);
-            item.h = qCeil(metrics(item.font).height());
-            item.text = e.value ? e.value(ctx) : QString();
-            break;
         case Element::Kind::Line:
             item.kind = PageItem::Kind::Line;
-            item.h = e.h;
+            item.h = e.h == 0 ? 0 : down(e.y + e.h) - down(e.y);
             break;
         case Element::Kind::Box:
             item.kind = PageItem::Kind::Box;
-            item.h = e.h;
+            item.h = down(e.y + e.h) - down(e.y);
             item.shade = e.shade;
             break;
         case Element::Kind::Image:
@@ -159,6 +248,7 @@ void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const
             item.h = e.h;
             item.text = e.value ? e.value(ctx) : QString();
             break;
+        case Element::Kind::Text:
         case Element::Kind::Block: break;
         }
         m_page.items.push_back(std::move(item));
@@ -167,19 +257,20 @@ void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const
 
 Status PageBuilder::placeBand(const Band& band, const ReportContext& ctx) {
     if (band.isEmpty()) return m_status;
-    // Wrap the text blocks first: they decide the band's height.
-    std::vector<QStringList> lines;
-    int height = band.height();
-    int blockTop = 0, lineHeight = 0, blockLines = 0;
-    for (const Element& e : band.elements()) {
-        if (e.kind != Element::Kind::Block) continue;
-        const quint16 f = fontId(e.font);
-        const QFontMetricsF& fm = metrics(f);
-        const int w = e.w == kFullWidth ? m_layout.printableWidth() - e.x : e.w;
-        lines.push_back(wrap(e.value ? e.value(ctx) : QString(), w, fm));
-        const int lh = qCeil(fm.lineSpacing());
-        height = qMax(height, e.y + int(lines.back().size()) * lh);
-        if (lines.size() == 1) { blockTop = e.y; lineHeight = lh; blockLines = int(lines.back().size()); }
+    // Lay the texts out first: wrapped lines decide the band's height.
+    const Lines lines = layText(band, ctx, true);
+    int height = 0;
+    const std::vector<int> shift = pushDown(band, lines, &height);
+    int flowing = -1, flowTop = 0, flowLineHeight = 0, flowLines = 0;
+    for (size_t k = 0; k < band.elements().size(); ++k) {
+        const Element& e = band.elements()[k];
+        const int n = int(lines[k].size());
+        if (n > flowLines && (e.kind == Element::Kind::Block || n > 1)) {
+            flowing = int(k);
+            flowTop = down(e.y) + shift[k];
+            flowLineHeight = lineHeight(fontId(e.font));
+            flowLines = n;
+        }
     }
     if (!m_pageOpen) startPage(ctx);
     if (m_y + height > bodyBottom() && m_y > bodyTop()) {
@@ -187,27 +278,27 @@ Status PageBuilder::placeBand(const Band& band, const ReportContext& ctx) {
         startPage(ctx);
     }
     const int room = bodyBottom() - m_y;
-    if (height <= room || lines.size() != 1 || lineHeight <= 0) {
-        put(band, ctx, m_y, lines, 0, INT_MAX, true);
+    if (height <= room || flowing < 0 || flowLineHeight <= 0) {
+        put(band, ctx, m_y, lines, shift, -1, 0, INT_MAX, true);
         m_y += height;
         m_last = &ctx;
         return m_status;
     }
-    // One text block longer than the page: it goes on over as many pages as it needs.
+    // The longest text is longer than the page: it goes on over as many pages as it needs.
     int first = 0;
     bool withFixed = true;
-    while (first < blockLines) {
-        const int avail = (bodyBottom() - m_y - (withFixed ? blockTop : 0)) / lineHeight;
+    while (first < flowLines) {
+        const int avail = (bodyBottom() - m_y - (withFixed ? flowTop : 0)) / flowLineHeight;
         const int n = qMax(1, avail);
-        put(band, ctx, m_y, lines, first, first + n, withFixed);
+        put(band, ctx, m_y, lines, shift, flowing, first, first + n, withFixed);
         m_last = &ctx;
         first += n;
-        if (first < blockLines) {
+        if (first < flowLines) {
             if (!endPage().ok()) return m_status;
             startPage(ctx);
             withFixed = false;
         } else {
-            m_y += (withFixed ? blockTop : 0) + n * lineHeight;
+            m_y += (withFixed ? flowTop : 0) + n * flowLineHeight;
         }
     }
     return m_status;

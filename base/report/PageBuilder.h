@@ -9,6 +9,11 @@ namespace Report {
 // Lays the records of one run out on pages and hands each finished page to the sink. The
 // caller fills current() with the record(s) of a row and calls row(); finish() closes the open
 // groups and the last page.
+//
+// No text runs past its column: a value too wide for its element wraps onto further lines and the
+// band grows to hold them; in the page header and footer, whose height is fixed, it is cut. Widths
+// are measured in the element's font, or in cells of the text grid when the sink asks for
+// characterCells() (then every position and height also falls on whole rows).
 class REPORT_EXPORT PageBuilder {
 public:
     PageBuilder(const Layout& layout, PageSink& sink, ReportContext::Run& run);
@@ -23,15 +28,26 @@ public:
     qint64 rows() const { return m_rows; }
 
 private:
+    // The text of each text and block element of a band, in lines that fit its width; empty for
+    // the other elements.
+    using Lines = std::vector<QStringList>;
+
     quint16 fontId(const FontStyle& f);
     const QFontMetricsF& metrics(quint16 font);
+    int down(int mils) const;
+    int lineHeight(quint16 font);
+    int textHeight(quint16 font);
+    int elementWidth(const Element& e) const;
+    Lines layText(const Band& band, const ReportContext& ctx, bool grow);
+    std::vector<int> pushDown(const Band& band, const Lines& lines, int* height);
     int bodyTop() const;
     int bodyBottom() const;
     int footerTop() const;
     void startPage(const ReportContext& ctx);
     Status endPage();
     Status placeBand(const Band& band, const ReportContext& ctx);
-    void put(const Band& band, const ReportContext& ctx, int top, const std::vector<QStringList>& blockLines, int firstLine, int lastLine, bool withFixed);
+    void put(const Band& band, const ReportContext& ctx, int top, const Lines& lines, const std::vector<int>& shift, int flowing, int firstLine,
+             int lastLine, bool withFixed);
     void accumulate(const ReportContext& ctx);
     void resetTotals(Total::Reset reset, int group);
 
@@ -39,6 +55,7 @@ private:
     PageSink& m_sink;
     ReportContext::Run& m_run;
     DocumentInfo m_info;
+    bool m_cells = false;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
     ReportContext m_ctx[2];
     int m_cur = 0;

@@ -44,6 +44,7 @@ struct DocumentInfo {
     int pageWidth = 8268;      // A4
     int pageHeight = 11693;
     int textPageLength = -1;   // lines per page in the text output; 0 = no page breaks; -1 = the page's
+    bool characterCells = false;  // laid out on the text output's grid (report/TextGrid.h), not in the fonts
     std::vector<FontStyle> fonts;
 };
 
@@ -54,6 +55,9 @@ public:
     virtual Status begin(const DocumentInfo& info) = 0;  // info stays valid until end()
     virtual Status page(Page&& page) = 0;
     virtual Status end() = 0;
+    // True when the pages are to be laid out on the text grid: one character a cell, one line a
+    // row, so that what fits a column in the layout fits it in the text as well.
+    virtual bool characterCells() const { return false; }
 };
 
 // Keeps every page: the preview, and tests.
@@ -62,6 +66,9 @@ public:
     Status begin(const DocumentInfo& info) override;
     Status page(Page&& p) override;
     Status end() override;
+    bool characterCells() const override { return m_cells; }
+    // Collects pages laid out for the text output (a preview of a text file).
+    void setCharacterCells(bool on) { m_cells = on; }
     const DocumentInfo& info() const { return m_info; }
     const std::vector<Page>& pages() const { return m_pages; }
     bool begun() const { return m_begun; }
@@ -71,6 +78,7 @@ private:
     const DocumentInfo* m_live = nullptr;
     std::vector<Page> m_pages;
     bool m_begun = false;
+    bool m_cells = false;
 };
 
 }  // namespace Report

@@ -6,7 +6,13 @@ namespace Report {
 
 namespace {
 int col(int mils) { return int(qFloor(mils * TextOutput::kColumnsPerInch / 1000.0 + 0.5)); }
-int row(int mils) { return int(qFloor(mils * TextOutput::kLinesPerInch / 1000.0)); }
+using TextGrid::row;
+// The characters a text item puts on its row: trailing blanks go, and aligned text is trimmed.
+QString shown(const PageItem& i) {
+    QString t = i.text;
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    return i.align == Align::Left ? t : t.trimmed();
+}
 const QChar kShades[] = {QChar(' '), QChar(0x2591), QChar(0x2592), QChar(0x2593), QChar(0x2588)};
 
 struct Grid {
@@ -23,6 +29,16 @@ TextOutput::TextOutput(const QString& fileName) : m_file(fileName) {}
 
 TextOutput::~TextOutput() { abort(); }
 
+TextGrid::Cells TextOutput::span(const PageItem& i) {
+    const QString t = shown(i);
+    const TextGrid::Cells box = TextGrid::cells(i.x, i.w);
+    const int n = int(t.size());
+    int start = box.first;
+    if (i.align == Align::Center) start += qMax(0, (box.count - n) / 2);
+    else if (i.align == Align::Right) start += box.count - n;
+    return {start, n};
+}
+
 QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
     Grid g(qMax(1, qCeil(info.pageHeight * kLinesPerInch / 1000.0)), qMax(1, qCeil(info.pageWidth * kColumnsPerInch / 1000.0)));
     // Text first: it decides which rows a rule may not take.
@@ -30,17 +46,11 @@ QStringList TextOutput::render(const Page& p, const DocumentInfo& info) {
     std::vector<QString> text(size_t(g.rows), QString(g.cols, QChar()));
     for (const PageItem& i : p.items) {
         if (i.kind != PageItem::Kind::Text) continue;
-        QString t = i.text;
-        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
-        if (i.align != Align::Left) t = t.trimmed();
+        const QString t = shown(i);
         if (t.isEmpty()) continue;
         const int r = row(i.y + i.h / 3);
         if (r < 0 || r >= g.rows) continue;
-        const int c0 = col(i.x);
-        const int width = qMax(1, col(i.x + i.w) - c0);
-        int start = c0;
-        if (i.align == Align::Center) start = c0 + qMax(0, (width - int(t.size())) / 2);
-        else if (i.align == Align::Right) start = c0 + width - int(t.size());
+        int start = span(i).first;
         // Centred and right-aligned text is moved back onto the page; any text is cut at its edge.
         if (i.align != Align::Left) start = qMin(start, g.cols - int(t.size()));
         start = qMax(0, start);

@@ -6,6 +6,8 @@
 #include "TestData.h"
 #include "greetings/BirthdayFill.h"
 #include "report/PageBuilder.h"
+#include "report/ReportFonts.h"
+#include "report/TextGrid.h"
 #include "report/ReportProcess.h"
 #include "report/SortSelectionWindow.h"
 #include "report/TextOutput.h"
@@ -62,6 +64,47 @@ private:
         p.set(PAR::Surname, surname);
         p.set(PAR::FirstName, first);
         return p;
+    }
+
+    // The first text of the pages that leaves its column or shares space with another text of
+    // its line, described for the failure message; empty when there is none.
+    static QString firstOverprint(const std::vector<Page>& pages, const DocumentInfo& info) {
+        struct Ink { int top, bottom; qreal left, right; const PageItem* item; };
+        std::map<quint16, std::unique_ptr<QFontMetricsF>> metrics;
+        for (const Page& page : pages) {
+            std::vector<Ink> inks;
+            for (const PageItem& i : page.items) {
+                if (i.kind != PageItem::Kind::Text) continue;
+                const QString t = i.align == Align::Left ? QString(i.text).remove(QRegularExpression(QStringLiteral(" +$"))) : i.text.trimmed();
+                if (t.isEmpty()) continue;
+                Ink ink{i.y, i.y + i.h, 0, 0, &i};
+                qreal boxLeft = i.x, boxRight = i.x + i.w;
+                if (info.characterCells) {
+                    const TextGrid::Cells span = TextOutput::span(i), box = TextGrid::cells(i.x, i.w);
+                    ink.top = TextGrid::row(i.y + i.h / 3);
+                    ink.bottom = ink.top + 1;
+                    ink.left = span.first;
+                    ink.right = span.first + span.count;
+                    boxLeft = box.first;
+                    boxRight = box.first + box.count;
+                } else {
+                    auto& fm = metrics[i.font];
+                    if (!fm) fm = std::make_unique<QFontMetricsF>(ReportFonts::layoutFont(info.fonts[i.font]));
+                    const qreal w = fm->horizontalAdvance(t);
+                    ink.left = i.align == Align::Left ? i.x : i.align == Align::Right ? i.x + i.w - w : i.x + (i.w - w) / 2;
+                    ink.right = ink.left + w;
+                }
+                const auto where = [&](const Ink& k) {
+                    return QStringLiteral("page %1, \"%2\" at %3,%4 w %5").arg(page.number).arg(k.item->text).arg(k.item->x).arg(k.item->y).arg(k.item->w);
+                };
+                if (ink.left < boxLeft - 0.5 || ink.right > boxRight + 0.5) return where(ink) + QStringLiteral(" leaves its column");
+                for (const Ink& other : inks)
+                    if (other.top < ink.bottom && ink.top < other.bottom && other.left < ink.right && ink.left < other.right)
+                        return where(ink) + QStringLiteral(" overprints ") + where(other);
+                inks.push_back(ink);
+            }
+        }
+        return {};
     }
 
 private slots:
@@ -562,35 +605,184 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible() || !w->windowTitle().startsWith(QStringLiteral("Print Preview")), qPrintable(w->windowTitle()));
     }
 
-    // The text output of two reports against checked-in files; VESPERON_UPDATE_GOLDEN=1 writes
-    // them anew. The date and time stamps follow the machine's locale, so they are masked.
-    void textOutputMatchesGoldenFiles_data() {
-        QTest::addColumn<QString>("report");
-        QTest::newRow("listing") << "PrintAllConfirmations";
-        QTest::newRow("certificate") << "PrintBaptismCertificate";
-        QTest::newRow("form") << "JoinerForm";
-    }
-    void textOutputMatchesGoldenFiles() {
-        QFETCH(QString, report);
-        const char* const names[][2] = {{"Mokoena", "Thabo"}, {"Naidoo", "Priya"}, {"van der Merwe", "Anna-Marie"}};
-        for (int i = 0; i < 3; ++i) {
-            Record c(TableId::CONFIRM);
-            c.set(CON::Surname, names[i][0]);
-            c.set(CON::Name, names[i][1]);
-            c.set(CON::Date, Date::fromYmd(2026, 5, 10 + i));
-            QVERIFY(db().insert(c).ok());
-        }
-        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Mokoena"), QStringLiteral("Thabo James"), QStringLiteral("*"));
-        addGodparent(1, QStringLiteral("Dlamini"), QStringLiteral("Sipho"), QStringLiteral("Uncle"));
+private:
+    // Records whose values fill their fields: long e-mail addresses and post offices, names as
+    // long as their fields allow, task, sermon and letter text that must wrap, and a word longer
+    // than any column. Every registered report prints from them.
+    void addLongValues() {
+        const QString email = QStringLiteral("maximilian.augustus.montgomery-wolmarans@stanselm-parish-fellowship.example.org");
+        Record p = parishioner(1, QStringLiteral("Montgomery-Wolmarans"), QStringLiteral("Maximilian Augustus"));
+        p.set(PAR::SecondName, QStringLiteral("Wilhelmina"));
+        p.set(PAR::ThirdName, QStringLiteral("Bartholomew"));
+        p.set(PAR::Born, QStringLiteral("03 Nov"));
+        p.set(PAR::BORNDAY, qint64(3));
+        p.set(PAR::BORNMONTH, QStringLiteral("Nov"));
+        p.set(PAR::BORNNUMERICMONTH, qint64(11));
+        p.set(PAR::WedAnn, QStringLiteral("03 Nov"));
+        p.set(PAR::WEDANNDAY, qint64(3));
+        p.set(PAR::WEDANNMONTH, QStringLiteral("Nov"));
+        p.set(PAR::WedAnnNumericMonth, qint64(11));
+        p.set(PAR::TelNumber, QStringLiteral("+27 (033) 555-0199 9"));
+        p.set(PAR::CellNumber, QStringLiteral("082 555 0199"));
+        p.set(PAR::HomeAddress1, QStringLiteral("Flat 1204 Mountainview Heights"));
+        p.set(PAR::HomeAddress2, QStringLiteral("Corner Wolmarans & Longmarket"));
+        p.set(PAR::Town, QStringLiteral("Pietermaritzburg Nth"));
+        p.set(PAR::PostOffice, QStringLiteral("Pietermaritzburg Mkondeni"));
+        p.set(PAR::PCode, QStringLiteral("3212"));
+        p.set(PAR::POBox, QStringLiteral("PO Box 987"));
+        p.set(PAR::IDNumber, qint64(301015800082));
+        p.set(PAR::DATEOFBIRTH, QStringLiteral("2003/10/15"));
+        p.set(PAR::EmailAddress, email);
+        p.set(PAR::Gender, QStringLiteral("Male"));
+        p.set(PAR::Tag, QStringLiteral("*"));
+        p.set(PAR::WardNo, qint64(3));
+        p.set(PAR::FAMILYNAME, QStringLiteral("Montgomery-Wolmarans"));
+        p.set(PAR::FamilyNumber, qint64(1));
+        QVERIFY(db().insert(p).ok());
+        Record q = parishioner(2, QStringLiteral("Adams"), QStringLiteral("Bea"));
+        q.set(PAR::Born, QStringLiteral("14 Feb"));
+        q.set(PAR::BORNDAY, qint64(14));
+        q.set(PAR::BORNNUMERICMONTH, qint64(2));
+        q.set(PAR::EmailAddress, QStringLiteral("bea@example.org"));
+        q.set(PAR::Gender, QStringLiteral("Female"));
+        q.set(PAR::Tag, QStringLiteral("*"));
+        q.set(PAR::WardNo, qint64(3));
+        q.set(PAR::HomeAddress1, QStringLiteral("2 Church Street"));
+        q.set(PAR::PostOffice, QStringLiteral("Durban"));
+        q.set(PAR::PCode, QStringLiteral("4001"));
+        q.set(PAR::FAMILYNAME, QStringLiteral("Montgomery-Wolmarans"));
+        q.set(PAR::FamilyNumber, qint64(1));
+        QVERIFY(db().insert(q).ok());
+
+        addBaptism(1, Date::fromYmd(2026, 3, 25), QStringLiteral("Montgomery-Wolmarans-Ndlovu"), QStringLiteral("Maximilian Augustus Sipho"), QStringLiteral("*"));
+        addGodparent(1, QStringLiteral("Vanderbijlpark-Oosthuizen"), QStringLiteral("Bartholomew Alexander"), QStringLiteral("Great-uncle on the mother's side"));
+        Record c(TableId::CONFIRM);
+        c.set(CON::Surname, QStringLiteral("Montgomery-Wolmarans"));
+        c.set(CON::Name, QStringLiteral("Maximilian Augustus"));
+        c.set(CON::Date, Date::fromYmd(2026, 5, 10));
+        c.set(CON::Tag, QStringLiteral("*"));
+        QVERIFY(db().insert(c).ok());
+        GLO.ConfirmationNumber = c.get(CON::Number);
+        Record m(TableId::MARRIAGE);
+        m.set(MAR::Date, Date::fromYmd(2026, 6, 20));
+        m.set(MAR::GroomSurname, QStringLiteral("Montgomery-Wolmarans-Ndlovu"));
+        m.set(MAR::GroomNames, QStringLiteral("Maximilian Augustus Sipho"));
+        m.set(MAR::BrideSurname, QStringLiteral("Vanderbijlpark-Oosthuizen"));
+        m.set(MAR::BrideNames, QStringLiteral("Wilhelmina Anastasia Grace"));
+        m.set(MAR::PRIEST, QStringLiteral("Rev Fr Bartholomew Oosthuizen"));
+        m.set(MAR::TypeOfMarr, QStringLiteral("CHR"));
+        m.set(MAR::Tag, QStringLiteral("*"));
+        QVERIFY(db().insert(m).ok());
+
+        QString words;
+        for (int i = 0; i < 60; ++i) words += QStringLiteral("word%1 ").arg(i);
+        const QString url = QStringLiteral("https://stanselm-parish-fellowship.example.org/sermons/2026/advent/first-sunday-readings-and-reflections");
+        Record sermon(TableId::SERMON);
+        sermon.set(SER::DATE, Date::fromYmd(2026, 11, 1));
+        sermon.set(SER::ATTENDANCE, qint64(1234));
+        sermon.set(SER::THEME, QStringLiteral("Watchfulness in the long night: waiting with lamps trimmed and burning"));
+        sermon.set(SER::FIRSTREADING, QStringLiteral("Isaiah 2:1-5"));
+        sermon.set(SER::SECONDREADING, QStringLiteral("Romans 13:11-14"));
+        sermon.set(SER::GOSPELREADING, QStringLiteral("Matthew 24:36-44"));
+        sermon.set(SER::THECOLLECT, QStringLiteral("Almighty God, give us grace to cast away the works of darkness."));
+        sermon.set(SER::SERMON, words + url + QStringLiteral(" end."));
+        QVERIFY(db().insert(sermon).ok());
+
+        Record task(TableId::TODO);
+        task.set(TOD::Date, Date::fromYmd(2026, 11, 4));
+        task.set(TOD::DayOfWeek, QStringLiteral("Wednesday"));
+        task.set(TOD::Tag, QStringLiteral("*"));
+        task.set(TOD::WhatToDo, QStringLiteral("Telephone the caterers about the harvest festival lunch, confirm the number of guests, ") + words +
+                                    QStringLiteral("and send the menu to ") + email);
+        QVERIFY(db().insert(task).ok());
+
+        Record contact(TableId::TNUM);
+        contact.set(TNU::Name, QStringLiteral("Pietermaritzburg Funeral Homes"));
+        contact.set(TNU::WorkTelNumber, QStringLiteral("+27 (033) 555-0100 1"));
+        contact.set(TNU::HomeTelNumber, QStringLiteral("+27 (033) 555-0100 2"));
+        contact.set(TNU::FaxNumber, QStringLiteral("+27 (033) 555-0100 3"));
+        contact.set(TNU::CellNumber, QStringLiteral("0825550100"));
+        contact.set(TNU::EmailAddress, QStringLiteral("bookings@pmbfuneralhomes.org"));
+        QVERIFY(db().insert(contact).ok());
+
+        Record staff(TableId::STAFF);
+        staff.set(STA::Surname, QStringLiteral("Montgomery-Wolmarans-Ndlovu"));
+        staff.set(STA::Names, QStringLiteral("Maximilian Augustus Sipho"));
+        staff.set(STA::IDNumber, QStringLiteral("0301015800082"));
+        staff.set(STA::Appointed, Date::fromYmd(2020, 2, 1));
+        staff.set(STA::Position, QStringLiteral("Parish Administrator and Clerk"));
+        staff.set(STA::Gender, QStringLiteral("Male"));
+        staff.set(STA::Race, QStringLiteral("Other"));
+        staff.set(STA::Address1, QStringLiteral("Flat 1204 Mountainview Heights"));
+        staff.set(STA::Address2, QStringLiteral("Corner Wolmarans & Longmarket"));
+        staff.set(STA::TOWN, QStringLiteral("Pietermaritzburg North Central"));
+        staff.set(STA::PCODE, QStringLiteral("3201"));
+        staff.set(STA::TELNO, QStringLiteral("+27 33 555 0199"));
+        staff.set(STA::CELLNO, QStringLiteral("0825550199"));
+        staff.set(STA::SALARY, Money::fromCents(123456789));
+        staff.set(STA::ALLOWANCES, Money::fromCents(1234567));
+        staff.set(STA::INCOMETAXNO, QStringLiteral("9876543210987654321"));
+        QVERIFY(db().insert(staff).ok());
+
+        Record letter(TableId::LETTER);
+        letter.set(LET::Date, Date::fromYmd(2026, 11, 3));
+        letter.set(LET::DEAR_SIR, QStringLiteral("Dear Parishioners,"));
+        letter.set(LET::HEADING, QStringLiteral("Invitation to the harvest festival lunch and the blessing of the new parish hall on the first Sunday"));
+        letter.set(LET::ADDRESSEE, QStringLiteral("Mr M A Montgomery-Wolmarans"));
+        letter.set(LET::ADDRESSLINE1, QStringLiteral("Flat 1204 Mountainview Heights"));
+        letter.set(LET::ADDRESSLINE2, QStringLiteral("Corner Wolmarans & Longmarket"));
+        letter.set(LET::TOWN, QStringLiteral("Pietermaritzburg"));
+        letter.set(LET::PCODE, QStringLiteral("3201"));
+        letter.set(LET::LETTERMEMO, QStringLiteral("We warmly invite you and your family. ") + words + url);
+        QVERIFY(db().insert(letter).ok());
+        GLO.LetterNumber = letter.get(LET::Autonumberfield);
+
         GLO_SET(DYear, QStringLiteral("2027"));
         GLO_SET(Bank, QStringLiteral("First Bank"));
+        GLO_SET(Month, QStringLiteral("Nov"));
+        GLO.StartDate = Date::fromYmd(2026, 1, 1);
+        GLO.EndDate = Date::fromYmd(2026, 12, 31);
+    }
+
+    // What a report needs besides its tables: the numbers of the records above, the ward, and a
+    // filled work-table run.
+    Procedures::Args argsFor(const QString& report) {
+        const ReportEntry* e = Registry::find(report);
+        Procedures::Args args{{Arg::number(), 1}, {Arg::ward(), 3}};
+        const std::pair<Fill, BirthdayFill::Kind> fills[] = {{Fill::AllBirthdays, BirthdayFill::Kind::AllBirthDays},
+                                                             {Fill::TodaysBirthdays, BirthdayFill::Kind::TodaysBirthDays},
+                                                             {Fill::AllAnniversaries, BirthdayFill::Kind::AllAnniversaries},
+                                                             {Fill::TodaysAnniversaries, BirthdayFill::Kind::TodaysAnniversaries}};
+        for (const auto& [fill, kind] : fills)
+            if (e->fill == fill) {
+                const qint64 run = Database::newRunId();
+                if (!BirthdayFill::fill(db(), kind, run).status.ok()) qFatal("fill for %s", qPrintable(report));
+                args.insert(Arg::run(), run);
+            }
+        return args;
+    }
+
+    static void everyRegisteredReport() {
+        QTest::addColumn<QString>("report");
+        QStringList names = Registry::names();
+        names.sort();
+        for (const QString& n : names) QTest::newRow(qPrintable(n)) << n;
+    }
+
+private slots:
+    // The text output of every report against a checked-in file; VESPERON_UPDATE_GOLDEN=1 writes
+    // them anew. The date and time stamps follow the machine's locale, so they are masked.
+    void textOutputMatchesGoldenFile_data() { everyRegisteredReport(); }
+    void textOutputMatchesGoldenFile() {
+        QFETCH(QString, report);
+        addLongValues();
         const QString file = QDir(m_data->folder()).filePath(QStringLiteral("out.txt"));
         {
             TextOutput out(file);
-            QVERIFY(ReportProcess::run(Registry::find(report)->make({}), db(), out).ok());
+            QVERIFY(ReportProcess::run(Registry::find(report)->make(argsFor(report)), db(), out).ok());
         }
         QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        QVERIFY2(f.open(QIODevice::ReadOnly | QIODevice::Text), "the report printed nothing");
         QString text = QString::fromUtf8(f.readAll());
         const QRegularExpression stamps(QStringLiteral("Date: .*Time: \\S+( [AP]M)?"));
         text.replace(stamps, QStringLiteral("Date: <date>   Time: <time>"));
@@ -601,8 +793,57 @@ private slots:
             g.write(text.toUtf8());
         }
         QFile g(golden);
-        QVERIFY2(g.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(golden));
+        QVERIFY2(g.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(golden + QStringLiteral(" is missing; VESPERON_UPDATE_GOLDEN=1 writes it")));
         QCOMPARE(text, QString::fromUtf8(g.readAll()));
+    }
+
+    // The page model, laid out for paper and for the text grid: every text stays inside its
+    // column and no two texts of one line share any space, so nothing is overprinted.
+    void noTextOverprintsAnother_data() { everyRegisteredReport(); }
+    void noTextOverprintsAnother() {
+        QFETCH(QString, report);
+        addLongValues();
+        for (const bool cells : {false, true}) {
+            PageCollector pages;
+            pages.setCharacterCells(cells);
+            QVERIFY(ReportProcess::run(Registry::find(report)->make(argsFor(report)), db(), pages).ok());
+            const QString problem = firstOverprint(pages.pages(), pages.info());
+            QVERIFY2(problem.isEmpty(), qPrintable((cells ? QStringLiteral("text grid: ") : QStringLiteral("paper: ")) + problem));
+        }
+    }
+
+    // Texts longer than their column wrap, on paper and on the text grid, and every character of
+    // the value is printed, in order.
+    void longValuesWrapWithoutLoss() {
+        addLongValues();
+        const QString whole = QStringLiteral("maximilian.augustus.montgomery-wolmarans@stanselm-parish-fellowship.example.org");
+        // The landscape listing's picture (@s60) keeps the first 60 characters; the other prints all 80.
+        const std::pair<QString, int> reports[] = {{QStringLiteral("PrnParishionerByBirthDate"), 80}, {QStringLiteral("PrintParishionerListing"), 60}};
+        for (const auto& [report, kept] : reports)
+            for (const bool cells : {false, true}) {
+                const QString email = whole.left(kept);
+                PageCollector pages;
+                pages.setCharacterCells(cells);
+                QVERIFY(ReportProcess::run(Registry::find(report)->make(argsFor(report)), db(), pages).ok());
+                // The pieces are the texts of the e-mail's column from its first line down.
+                std::vector<const PageItem*> column;
+                const PageItem* first = nullptr;
+                for (const PageItem& i : pages.pages()[0].items)
+                    if (i.kind == PageItem::Kind::Text && !i.text.isEmpty() && email.startsWith(i.text)) first = &i;
+                QVERIFY(first);
+                for (const PageItem& i : pages.pages()[0].items)
+                    if (i.kind == PageItem::Kind::Text && i.x == first->x && i.y >= first->y) column.push_back(&i);
+                std::sort(column.begin(), column.end(), [](const PageItem* a, const PageItem* b) { return a->y < b->y; });
+                QString joined;
+                int pieces = 0;
+                for (const PageItem* i : column) {
+                    if (joined.size() >= email.size()) break;
+                    joined += i->text;
+                    ++pieces;
+                }
+                QVERIFY2(joined == email, qPrintable(report + (cells ? QStringLiteral(" on the text grid: ") : QStringLiteral(" on paper: ")) + joined));
+                QVERIFY(pieces > 1);
+            }
     }
 
     void cancelAtTheSortChoiceEndsBeforeTheProgressWindow() {
