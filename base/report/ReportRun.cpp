@@ -71,6 +71,16 @@ void ReportRun::start() {
                                                   pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Text Files (*.txt)"));
             if (m_file.isEmpty()) return end();
         }
+        if (m_target == Target::Text) {
+            // A text file is laid out on its character grid, not in the fonts: lay out afresh.
+            m_pages = std::make_unique<PageCollector>();
+            m_pages->setCharacterCells(true);
+            m_process = std::make_unique<ReportProcess>(m_definition, *m_pages);
+            if (!(st = m_process->open(*db)).ok()) {
+                errors.report(st);
+                return end();
+            }
+        }
     }
     m_timer.start();
 }
