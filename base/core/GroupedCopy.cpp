@@ -112,8 +112,10 @@ Status GroupedCopy::execute(qint64* rows) {
     Status st;
     sqlite3_stmt* s = m_db.prepare(sql, &st);
     if (!s) return st;
-    int i = 1;
-    for (const QVariant& v : binds) Database::bindValue(s, i++, v);
+    if (!(st = m_db.bindAll(s, binds)).ok()) {
+        sqlite3_reset(s);
+        return st;
+    }
     if (sqlite3_step(s) != SQLITE_DONE) st = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
     sqlite3_reset(s);
     if (st.ok() && rows) *rows = sqlite3_changes(m_db.handle());

@@ -121,11 +121,11 @@ void TestBooks::postingTakesBothEndsOfTheRange() {
     QVERIFY2(r.status.ok(), qPrintable(r.status.message()));
     QCOMPARE(r.lines, qint64(posted.size()));
     QStringList names;
-    Status st;
-    Query(db(), TableId::GLEDGER).run(run).forEach([&](const Record& l) {
+    const Status st = Query(db(), TableId::GLEDGER).run(run).forEach([&](const Record& l) {
         names << l.get(GLE::RECFROM) + l.get(GLE::PAIDTO);
         return true;
     });
+    QVERIFY2(st.ok(), qPrintable(st.message()));
     QCOMPARE(names, posted);
 }
 
