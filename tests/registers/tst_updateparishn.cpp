@@ -194,12 +194,18 @@ void TestUpdateParishn::aStorageFailureIsNotAMissingWard() {
     MessageRecorder messages;
     Record r(TableId::PARISHN);
     int lookups = 0;
-    UpdateParishn f(Request::Insert, r);
-    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
-        Gui::whenShown<WardsLookup>([&](WardsLookup* l) {
+    // The look-up must not open at all: watch for it while the form runs, closing and counting
+    // any that does, and stop watching when the test ends.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (WardsLookup* l = Gui::visible<WardsLookup>()) {
             ++lookups;
             QTest::mouseClick(l->button(QStringLiteral("&Close")), Qt::LeftButton);
-        }, 1000);
+        }
+    });
+    watch.start(10);
+    UpdateParishn f(Request::Insert, r);
+    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
         type(f, PAR::Surname, "Botha");
         line(f, PAR::WardNo)->setText(QStringLiteral("8"));
         QVERIFY(!f.acceptForm());
