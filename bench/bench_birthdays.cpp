@@ -4,6 +4,7 @@
 // Prints both times and their ratio (goal: 1.5 or less), as elapsed time and as the processor
 // time the process used: on a machine shared with other work the second is the steadier figure.
 #include "greetings/BirthdayFill.h"
+#include "Stopwatch.h"
 #include "core/Installation.h"
 #include "core/Query.h"
 #include "core/Schema.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -83,26 +83,6 @@ void seed(sqlite3* db) {
     sqlite3_finalize(s);
 }
 
-struct Times {
-    double wall = 0, cpu = 0;   // milliseconds
-};
-
-double cpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-class Stopwatch {
-public:
-    Stopwatch() : m_cpu(cpuMs()) { m_wall.start(); }
-    Times elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu}; }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
-};
-
 // The same copy as the fill of all birthdays, as one statement.
 Times direct(sqlite3* db, qint64 run, qint64* rows) {
     const QString sql = QStringLiteral(
@@ -131,13 +111,6 @@ Times ours(Database& db, qint64 run, qint64* rows, int* reports) {
 void clear(sqlite3* db) {
     exec(db, QStringLiteral("DELETE FROM BIRTDAYS"));
     exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-double median(const std::vector<Times>& v, double Times::*which) {
-    std::vector<double> x;
-    for (const Times& t : v) x.push_back(t.*which);
-    std::sort(x.begin(), x.end());
-    return x[x.size() / 2];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 //
 //   bench_trialbalance [--records N]
 #include "core/Database.h"
+#include "Stopwatch.h"
 #include "core/Installation.h"
 #include "core/Query.h"
 #include "finance/DayBook.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -72,32 +72,6 @@ void seed(sqlite3* db, qint64 rows, Date first) {
     sqlite3_finalize(exs);
 }
 
-struct Times {
-    double wall = 0, cpu = 0;   // milliseconds
-};
-
-double cpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-class Stopwatch {
-public:
-    Stopwatch() : m_cpu(cpuMs()) { m_wall.start(); }
-    Times elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu}; }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
-};
-
 // The same sums as one statement: per code, income as credit and expenses as debit.
 Times direct(sqlite3* db, qint64 run, Date start, Date end, qint64* rows) {
     char sql[1024];
@@ -149,13 +123,6 @@ void clear(sqlite3* db) {
     exec(db, "DELETE FROM TBTPS");
     exec(db, "DELETE FROM GLEDGER");
     exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-}
-
-double median(const std::vector<Times>& v, double Times::*which) {
-    std::vector<double> x;
-    for (const Times& t : v) x.push_back(t.*which);
-    std::sort(x.begin(), x.end());
-    return x[x.size() / 2];
 }
 
 }  // namespace

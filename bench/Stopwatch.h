@@ -1,0 +1,40 @@
+#pragma once
+#include <QElapsedTimer>
+#include <algorithm>
+#include <sys/resource.h>
+#include <vector>
+
+// Elapsed and processor time side by side: on a shared machine the processor time is the
+// steadier figure, the elapsed time the one a user feels.
+struct Times {
+    double wall = 0, cpu = 0;   // milliseconds
+};
+
+inline double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+inline double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(cpuMs()) { m_wall.start(); }
+    Times elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+inline double median(const std::vector<Times>& v, double Times::*which) {
+    std::vector<double> x;
+    for (const Times& t : v) x.push_back(t.*which);
+    std::sort(x.begin(), x.end());
+    return x[x.size() / 2];
+}
