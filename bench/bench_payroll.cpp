@@ -3,9 +3,11 @@
 //     the same rows in the same run (goal: 1.5 or less). Each side runs twice, alternating, on
 //     an emptied PLEDGE table; the best of each counts.
 //  2. The salary summary by date range over 100,000 salary rows of 500 employees to PDF: pages
-//     per second and the ratio to a bare QPdfWriter loop drawing the same pages (goal: 2 or less).
+//     per second and the ratio to a bare QPdfWriter loop drawing the same pages (goal: 2 or less),
+//     best of three each.
 // Arguments: parishioners, salary rows (defaults 1000000 and 100000).
 #include "core/Globals.h"
+#include "core/GroupTotals.h"
 #include "finance/PledgeRules.h"
 #include "finance/SalaryArithmetic.h"
 #include "report/PdfOutput.h"
@@ -121,29 +123,50 @@ void salarySummary(Database& db, const QTemporaryDir& dir) {
     GLO.StartDate = Date::fromYmd(2000, 1, 1);
     GLO.EndDate = Date::fromYmd(2099, 12, 31);
     const ReportDefinition definition = Registry::find(QStringLiteral("PrintSalarySummaryByDateRange"))->make({});
-    QElapsedTimer t;
-    t.start();
-    int pages = 0;
-    {
-        PdfOutput out(dir.filePath(QStringLiteral("summary.pdf")));
-        check(ReportProcess::run(definition, db, out), "salary summary");
-        pages = out.pages();
-    }
-    const double report = t.elapsed() / 1000.0;
     PageCollector collected;
     check(ReportProcess::run(definition, db, collected), "salary summary");
-    const double bare = Bench::bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf")));
-    // For scale: the summary folds some 3,000 rows into each page, so reading them is most of its work.
-    t.restart();
+    const int pages = int(collected.pages().size());
+    auto report = [&] {
+        QElapsedTimer t;
+        t.start();
+        PdfOutput out(dir.filePath(QStringLiteral("summary.pdf")));
+        check(ReportProcess::run(definition, db, out), "salary summary");
+        if (out.pages() != pages) qFatal("the PDF has %d pages, the page model %d", out.pages(), pages);
+        return t.elapsed() / 1000.0;
+    };
+    auto bare = [&] { return Bench::bareLoop(collected.info(), collected.pages(), dir.filePath(QStringLiteral("bare.pdf"))); };
+    // Best of three each, alternating, so neither side always finds a warm cache.
+    double reportBest = 1e9, bareBest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        if (round % 2 == 0) {
+            reportBest = std::min(reportBest, report());
+            bareBest = std::min(bareBest, bare());
+        } else {
+            bareBest = std::min(bareBest, bare());
+            reportBest = std::min(reportBest, report());
+        }
+    }
+    // For scale: every salary row of the range read one by one, which the summary avoids by
+    // reading one record of sums per employee.
+    QElapsedTimer t;
+    t.start();
     qint64 read = 0;
     check(Query(db, TableId::SALARIES).where(definition.filter).orderBy(*definition.key).forEach([&read](const Record&) { return ++read > 0; }),
           "reading salaries");
     const double reading = t.elapsed() / 1000.0;
+    t.restart();
+    qint64 groups = 0;
+    GroupTotals sums(db, TableId::SALARIES);
+    sums.where(definition.filter).groupBy(definition.totalsOnly->groupBy);
+    for (const FieldRef& f : definition.totalsOnly->sums) sums.sum(f);
+    check(sums.forEach([&groups](const Record&) { return ++groups > 0; }), "summing salaries");
+    const double summing = t.elapsed() / 1000.0;
     std::printf("salary summary, %d salary rows of %d employees, %d pages\n", kSalaries, kEmployees, pages);
-    std::printf("  report to PDF      %8.2f s  %8.1f pages/s\n", report, pages / report);
-    std::printf("  bare QPdfWriter    %8.2f s  %8.1f pages/s\n", bare, pages / bare);
-    std::printf("  ratio              %8.2f    (goal <= 2.0) %s\n", report / bare, report / bare <= 2.0 ? "met" : "NOT MET");
-    std::printf("  reading the rows   %8.2f s  (the same view, no pages)\n", reading);
+    std::printf("  report to PDF      %8.3f s  %8.1f pages/s\n", reportBest, pages / reportBest);
+    std::printf("  bare QPdfWriter    %8.3f s  %8.1f pages/s\n", bareBest, pages / bareBest);
+    std::printf("  ratio              %8.2f    (goal <= 2.0) %s\n", reportBest / bareBest, reportBest / bareBest <= 2.0 ? "met" : "NOT MET");
+    std::printf("  every row read     %8.3f s  (%lld rows, no pages)\n", reading, read);
+    std::printf("  sums per employee  %8.3f s  (%lld records, what the report reads)\n", summing, groups);
     std::printf("  peak memory        %8.1f MB\n", Bench::peakMb());
 }
 

@@ -100,6 +100,9 @@ Join employeeOf() {
 ReportDefinition salarySummary(const QString& name, const Cond& filter, std::function<QString()> rangeText) {
     ReportDefinition s = reportOn(name, TableId::SALARIES, SAL::KEYNUMBER, filter, QStringLiteral("Generating report......"));
     s.join = employeeOf();
+    ReportDefinition::Totals totals{SAL::NUMBER, {}};
+    for (const SumColumn& c : sumColumns()) totals.sums.push_back(c.field);
+    s.totalsOnly = totals;
     s.open = [rangeText](Database&, ReportContext::Run& run) {
         run.strings[kRange] = fit(rangeText(), 86);
         return Status();

@@ -422,6 +422,23 @@ Status Database::bindAll(sqlite3_stmt* s, const QVariantList& values, int first)
     return Status();
 }
 
+Status Database::step(const QString& sql, const QVariantList& binds, const QString& what, const std::function<bool(sqlite3_stmt*)>& fn) {
+    Status st;
+    sqlite3_stmt* s = prepare(sql, &st);
+    if (!s) return st;
+    if (!(st = bindAll(s, binds)).ok()) {
+        sqlite3_reset(s);
+        return st;
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!fn || !fn(s)) { rc = SQLITE_DONE; break; }
+    }
+    if (rc != SQLITE_DONE) st = lastError(what);
+    sqlite3_reset(s);
+    return st;
+}
+
 void Database::readRow(sqlite3_stmt* s, Record& r) {
     const TableDef& t = r.def();
     const int n = int(t.fields.size());

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -79,6 +80,10 @@ public:
     [[nodiscard]] static bool bindValue(sqlite3_stmt* s, int index, const QVariant& v);
     // Binds values from index 1 on; a failure is told in the user's words.
     Status bindAll(sqlite3_stmt* s, const QVariantList& values, int first = 1) const;
+    // Prepares sql, binds the values and steps it, handing each row to fn until fn returns false
+    // (fn may be empty for a statement that returns none). A failure is told as "<what>: ...".
+    Status step(const QString& sql, const QVariantList& binds, const QString& what,
+                const std::function<bool(sqlite3_stmt*)>& fn = {});
     static void readRow(sqlite3_stmt* s, Record& r);   // columns: fields, then _RecId, _Version
     // "Ward 7 already exists." for the unique key of r's table that r's values would repeat.
     Status duplicateOf(const Record& r);

@@ -109,15 +109,7 @@ Status GroupedCopy::execute(qint64* rows) {
     if (m_target.workTable && m_run == 0) return Status::error(QStringLiteral("%1: a work-table row needs its run").arg(m_target.name), Status::Invalid);
     QVariantList binds;
     const QString sql = statement(&binds);
-    Status st;
-    sqlite3_stmt* s = m_db.prepare(sql, &st);
-    if (!s) return st;
-    if (!(st = m_db.bindAll(s, binds)).ok()) {
-        sqlite3_reset(s);
-        return st;
-    }
-    if (sqlite3_step(s) != SQLITE_DONE) st = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
-    sqlite3_reset(s);
+    const Status st = m_db.step(sql, binds, QStringLiteral("Adding to %1").arg(m_target.name));
     if (st.ok() && rows) *rows = sqlite3_changes(m_db.handle());
     return st;
 }

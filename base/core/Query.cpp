@@ -150,15 +150,11 @@ QString Query::whereSql(QVariantList* binds, bool withSeek) const {
 qint64 Query::count(Status* st) {
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Schema::quoted(m_table.name), whereSql(&binds, true));
-    Status local;
-    sqlite3_stmt* s = m_db.prepare(sql, &local);
     qint64 n = 0;
-    if (s) {
-        local = m_db.bindAll(s, binds);
-        if (local.ok() && sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
-        else if (local.ok()) local = m_db.lastError(QStringLiteral("Counting %1").arg(m_table.name));
-        sqlite3_reset(s);
-    }
+    const Status local = m_db.step(sql, binds, QStringLiteral("Counting %1").arg(m_table.name), [&n](sqlite3_stmt* s) {
+        n = sqlite3_column_int64(s, 0);
+        return false;
+    });
     if (st) *st = local;
     return n;
 }
@@ -178,20 +174,7 @@ Status Query::forEachRow(const std::function<bool(sqlite3_stmt*)>& fn) {
                       .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
     if (m_limit >= 0 || m_offset > 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
     if (m_offset > 0) sql += QStringLiteral(" OFFSET %1").arg(m_offset);
-    Status st;
-    sqlite3_stmt* s = m_db.prepare(sql, &st);
-    if (!s) return st;
-    if (!(st = m_db.bindAll(s, binds)).ok()) {
-        sqlite3_reset(s);
-        return st;
-    }
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (!fn(s)) { rc = SQLITE_DONE; break; }
-    }
-    if (rc != SQLITE_DONE) st = m_db.lastError(QStringLiteral("Reading %1").arg(m_table.name));
-    sqlite3_reset(s);
-    return st;
+    return m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), fn);
 }
 
 std::vector<Record> Query::fetch(Status* st) {

@@ -24,6 +24,13 @@ struct ReportDefinition {
     std::optional<KeyRef> key;
     Cond filter;
     std::optional<Join> join;
+    // Set for a report that prints totals per group and no detail lines: it reads one record per
+    // distinct value of the field, with the amounts below summed, instead of every row.
+    struct Totals {
+        FieldRef groupBy;
+        std::vector<FieldRef> sums;
+    };
+    std::optional<Totals> totalsOnly;
     qint64 runId = 0;                  // work tables: the run whose rows are printed
     bool sortChoice = false;           // asks "Sort Report By Surname" / "... By Number"
     std::optional<FieldRef> surnameSort, numberSort;  // the orders the two choices give

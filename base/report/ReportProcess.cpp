@@ -1,5 +1,6 @@
 #include "report/ReportProcess.h"
 #include "core/Clock.h"
+#include "core/GroupTotals.h"
 #include "core/Picture.h"
 
 namespace Report {
@@ -22,7 +23,19 @@ Status ReportProcess::open(Database& db) {
     m_run.dateStamp = Picture(QStringLiteral("@D17"), system).formatDate(Clock::today());
     m_run.timeStamp = Picture(QStringLiteral("@T7"), system).formatTime(Clock::timeOfDay());
     if (m_definition.open && !(m_status = m_definition.open(db, m_run)).ok()) return m_status;
-    m_total = query().count(&m_status);
+    if (m_definition.totalsOnly) {
+        // A few hundred records of sums: read now, so counting them costs nothing extra.
+        GroupTotals q(db, m_definition.table);
+        q.where(m_definition.filter).groupBy(m_definition.totalsOnly->groupBy);
+        for (const FieldRef& f : m_definition.totalsOnly->sums) q.sum(f);
+        m_status = q.forEach([this](const Record& r) {
+            m_totals.push_back(r);
+            return true;
+        });
+        m_total = qint64(m_totals.size());
+    } else {
+        m_total = query().count(&m_status);
+    }
     if (!m_status.ok()) return m_status;
     m_builder = std::make_unique<PageBuilder>(m_definition.layout, m_sink, m_run);
     m_builder->info().name = m_definition.name;
@@ -30,46 +43,59 @@ Status ReportProcess::open(Database& db) {
     return m_status = m_builder->start();
 }
 
+bool ReportProcess::print(const Record& r) {
+    if (m_definition.join) {
+        const Join& j = *m_definition.join;
+        const Cond match = j.match(r);
+        if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
+            Query jq(*m_db, j.table);
+            jq.where(match).orderBy(j.order);
+            m_joined = jq.fetch(&m_status);
+            if (!m_status.ok()) return false;
+            if (m_joined.empty()) m_joined.emplace_back(j.table);
+            m_joinSql = match.sql();
+            m_joinBinds = match.binds();
+            m_haveJoined = true;
+        }
+        for (const Record& c : m_joined) {
+            ReportContext& ctx = m_builder->current();
+            ctx.setRecord(r);
+            ctx.setRecord(c);
+            if (m_definition.perRecord) m_definition.perRecord(ctx);
+            if (!(m_status = m_builder->row()).ok()) return false;
+        }
+        return true;
+    }
+    ReportContext& ctx = m_builder->current();
+    ctx.setRecord(r);
+    if (m_definition.perRecord) m_definition.perRecord(ctx);
+    m_status = m_builder->row();
+    return m_status.ok();
+}
+
 bool ReportProcess::step(int rows) {
     if (m_done || !m_status.ok()) return false;
-    Query q = query();
-    if (m_last) q.after(*m_last);
-    q.limit(rows);
     int n = 0;
-    Status st = q.forEach([&](const Record& r) {
-        ++n;
-        m_last = r;
-        if (m_definition.join) {
-            const Join& j = *m_definition.join;
-            const Cond match = j.match(r);
-            if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
-                Query jq(*m_db, j.table);
-                jq.where(match).orderBy(j.order);
-                m_joined = jq.fetch(&m_status);
-                if (!m_status.ok()) return false;
-                if (m_joined.empty()) m_joined.emplace_back(j.table);
-                m_joinSql = match.sql();
-                m_joinBinds = match.binds();
-                m_haveJoined = true;
-            }
-            for (const Record& c : m_joined) {
-                ReportContext& ctx = m_builder->current();
-                ctx.setRecord(r);
-                ctx.setRecord(c);
-                if (m_definition.perRecord) m_definition.perRecord(ctx);
-                if (!(m_status = m_builder->row()).ok()) return false;
-            }
-            return true;
+    Status st;
+    if (m_definition.totalsOnly) {
+        for (const Record& r : m_totals) {
+            ++n;
+            if (!print(r)) break;
         }
-        ReportContext& ctx = m_builder->current();
-        ctx.setRecord(r);
-        if (m_definition.perRecord) m_definition.perRecord(ctx);
-        m_status = m_builder->row();
-        return m_status.ok();
-    });
+        m_done = true;
+    } else {
+        Query q = query();
+        if (m_last) q.after(*m_last);
+        q.limit(rows);
+        st = q.forEach([&](const Record& r) {
+            ++n;
+            m_last = r;
+            return print(r);
+        });
+        if (n < rows) m_done = true;
+    }
     if (m_status.ok() && !st.ok()) m_status = st;
     m_read += n;
-    if (n < rows) m_done = true;
     return !m_done && m_status.ok();
 }
 

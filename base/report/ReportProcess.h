@@ -29,6 +29,8 @@ public:
 
 private:
     Query query() const;
+    std::vector<Record> m_totals;     // a totals-only report's records, read by open()
+    bool print(const Record& r);      // r and its joined records through the layout
 
     const ReportDefinition& m_definition;
     PageSink& m_sink;
