@@ -30,7 +30,7 @@ void RestoreWindow::proceed() {
                                  .arg(QDir::toNativeSeparators(target), Backup::describe(info));
     if (!Messages::askYesNo(QStringLiteral("Restore"), question, Messages::No)) return;
     QString aside;
-    if (!runWork([target, folder, &aside] { return Backup::restore(target, folder, &aside); }, &st)) return;
+    if (!runWork([target, info, &aside] { return Backup::restore(target, info, &aside); }, &st)) return;
     if (!st.ok()) {
         Messages::show(kFailedCaption, QStringLiteral("%1|%2").arg(kFailedText, st.message()), Messages::Icon::Error);
         return;

@@ -2,7 +2,7 @@
 // the program's backup (one snapshot, checked, moved over the previous one) against the sqlite3
 // command line's ".backup" of the same file, in the same run, taking turns.
 // Prints both times, their ratio (goal: 1.2 or less) and how many rows the other program wrote
-// during each, to show it was never held up.
+// meanwhile, to show it was never held up.
 #include "Stopwatch.h"
 #include "core/Backup.h"
 #include "core/Installation.h"
@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -44,9 +47,10 @@ qint64 lastRow(sqlite3* db) {
 [[noreturn]] void keepInserting(const QString& file) {
     sqlite3* db = openFile(file);
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO PARISHN (Surname, FirstName, Town, _Version) VALUES ('Latecomer', 'Ann', 'George', 1)", -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT INTO PARISHN (Number, Surname, FirstName, Town, _Version) VALUES (?, 'Latecomer', 'Ann', 'George', 1)", -1, &s, nullptr) != SQLITE_OK)
         qFatal("%s", sqlite3_errmsg(db));
-    for (;;) {
+    for (qint64 number = qint64(kParishioners) * 10;; ++number) {
+        sqlite3_bind_int64(s, 1, number);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_DONE && rc != SQLITE_BUSY) qFatal("insert: %s", sqlite3_errmsg(db));
@@ -72,6 +76,7 @@ void seed(sqlite3* db) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc > 2 && qstrcmp(argv[1], "--insert") == 0) keepInserting(QString::fromLocal8Bit(argv[2]));
     // A smaller parish can be given for a quick look: bench_backup 100000
     if (argc > 1) kParishioners = qMax(1, QByteArray(argv[1]).toInt());
@@ -92,26 +97,41 @@ int main(int argc, char** argv) {
     writer.setProcessChannelMode(QProcess::ForwardedChannels);
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--insert"), file});
     if (!writer.waitForStarted()) qFatal("the inserting process did not start");
+    const pid_t writerPid = pid_t(writer.processId());
     QThread::msleep(300);
 
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    // The command line's .backup copies a hundred pages at a time, and a write by another program
+    // between two steps starts it again: with that program inserting it may never finish.
+    auto theirBackup = [&](int timeoutMs) -> std::optional<Times> {
+        QFile::remove(plain);
+        Stopwatch t;
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, QStringLiteral(".backup '%1'").arg(plain)});
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return std::nullopt;
+        }
+        if (p.exitCode() != 0) qFatal("sqlite3 .backup failed: %s", p.readAllStandardError().constData());
+        Times spent = t.elapsed();
+        spent.cpu = spent.wall;   // the child's time: this process's processor time does not see it
+        return spent;
+    };
+
     std::vector<Times> theirs, ours;
-    qint64 theirRows = 0, ourRows = 0;
+    qint64 ourRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
-            const qint64 before = lastRow(watch);
             if ((turn + round) % 2 == 0) {
-                const QString target = dir.filePath(QStringLiteral("plain.db"));
-                QFile::remove(target);
-                Stopwatch t;
-                QProcess p;
-                p.start(QStringLiteral("sqlite3"), {file, QStringLiteral(".backup '%1'").arg(target)});
-                if (!p.waitForFinished(kCommandTimeoutMs) || p.exitCode() != 0)
-                    qFatal("sqlite3 .backup did not finish: %s", p.readAllStandardError().constData());
-                theirs.push_back(t.elapsed());
-                // Its time is the child's: the processor time of this process does not see it.
-                theirs.back().cpu = theirs.back().wall;
-                theirRows += lastRow(watch) - before;
+                // Given the quiet it needs: the other program is held while it copies.
+                ::kill(writerPid, SIGSTOP);
+                const auto spent = theirBackup(kCommandTimeoutMs);
+                ::kill(writerPid, SIGCONT);
+                if (!spent) qFatal("sqlite3 .backup did not finish even with no writer");
+                theirs.push_back(*spent);
             } else {
+                const qint64 before = lastRow(watch);
                 Stopwatch t;
                 st = Backup::take(data, dir.filePath(QStringLiteral("drive/Backup")));
                 if (!st.ok()) qFatal("backup: %s", qPrintable(st.message()));
@@ -119,17 +139,24 @@ int main(int argc, char** argv) {
                 ourRows += lastRow(watch) - before;
             }
         }
-        std::printf("round %d: sqlite3 .backup %.0f ms, backup %.0f ms (processor %.0f ms)\n", round + 1, theirs.back().wall, ours.back().wall,
-                    ours.back().cpu);
+        std::printf("round %d: sqlite3 .backup (writer held) %.0f ms, backup (writer going) %.0f ms (processor %.0f ms)\n", round + 1,
+                    theirs.back().wall, ours.back().wall, ours.back().cpu);
     }
+    // And the command line's .backup while the other program goes on, given ten times as long.
+    const int patience = int(std::max(10.0 * median(theirs, &Times::wall), 5000.0));
+    const qint64 before = lastRow(watch);
+    const auto busy = theirBackup(patience);
+    const qint64 busyRows = lastRow(watch) - before;
     writer.kill();
     writer.waitForFinished();
     sqlite3_close(watch);
 
-    std::printf("backup of %d parishioners while another process inserts, median of %d rounds:\n", kParishioners, kRounds);
-    std::printf("  sqlite3 .backup:              %8.0f ms   (%lld rows inserted meanwhile)\n", median(theirs, &Times::wall), theirRows);
-    std::printf("  backup (snapshot + check):    %8.0f ms   (%lld rows inserted meanwhile)\n", median(ours, &Times::wall), ourRows);
+    std::printf("backup of %d parishioners, median of %d rounds:\n", kParishioners, kRounds);
+    std::printf("  sqlite3 .backup, writer held:        %8.0f ms\n", median(theirs, &Times::wall));
+    if (busy) std::printf("  sqlite3 .backup, writer going:       %8.0f ms   (%lld rows inserted meanwhile)\n", busy->wall, busyRows);
+    else std::printf("  sqlite3 .backup, writer going:       not done after %d ms (%lld rows inserted meanwhile)\n", patience, busyRows);
+    std::printf("  backup (snapshot + check), writer going: %5.0f ms   (%lld rows inserted meanwhile)\n", median(ours, &Times::wall), ourRows);
     const double ratio = median(ours, &Times::wall) / median(theirs, &Times::wall);
-    std::printf("  ratio backup / sqlite3:       %8.2f      (goal <= 1.20) %s\n", ratio, ratio <= 1.2 ? "met" : "NOT MET");
+    std::printf("  ratio backup / sqlite3 .backup:      %8.2f      (goal <= 1.20) %s\n", ratio, ratio <= 1.2 ? "met" : "NOT MET");
     return 0;
 }

@@ -49,7 +49,7 @@ int runRestore(const CliArgs& a, QTextStream& out, QTextStream& err) {
         }
     }
     QString aside;
-    st = Backup::restore(a.dataFolder(), folder, &aside);
+    st = Backup::restore(a.dataFolder(), info, &aside);
     if (!st.ok()) {
         err << "vesperon-cli: the restore failed: " << st.message() << "\n";
         return 1;

@@ -89,14 +89,20 @@ Status copyDatabase(sqlite3* target, sqlite3* source) {
     return {};
 }
 
+enum class Durability { Synced, SyncedByCaller };
+
 // A snapshot of source into target (an existing empty file, or a database to be replaced),
 // as one self-contained file. stampMs: when it was taken, written into it (0: not written).
-Status snapshot(const QString& source, const QString& target, qint64 stampMs) {
+// SyncedByCaller: target is a temporary thrown away on failure and flushed to the disk by the
+// caller, so it needs neither a rollback journal nor syncs of its own.
+Status snapshot(const QString& source, const QString& target, qint64 stampMs, Durability durability) {
     Connection src, dst;
     Status st = openFile(src, source, SQLITE_OPEN_READWRITE);
     if (!st.ok()) st = openFile(src, source, SQLITE_OPEN_READONLY);   // data on a read-only medium
     if (!st.ok()) return st;
     st = openFile(dst, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (st.ok() && durability == Durability::SyncedByCaller)
+        st = exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", QStringLiteral("The copy cannot be prepared"));
     if (!st.ok()) return st;
     st = copyDatabase(dst.db, src.db);
     if (!st.ok()) return st;
@@ -112,8 +118,13 @@ Status snapshot(const QString& source, const QString& target, qint64 stampMs) {
     return exec(dst.db, sql.toUtf8().constData(), QStringLiteral("The backup's date cannot be written"));
 }
 
+// Quick: every page and every tree of the file read and checked (what a torn or damaged copy
+// breaks), in about the time the copy took. Full: besides, every index compared with its table,
+// many times slower; for a file about to replace the live data.
+enum class Depth { Quick, Full };
+
 // Whether file is a sound database of ours that this program can use.
-Status checkDatabase(const QString& file, Backup::Info* info) {
+Status checkDatabase(const QString& file, Depth depth, Backup::Info* info) {
     if (!QFileInfo(file).isFile()) return Status::error(QStringLiteral("There is no backup in %1").arg(native(QFileInfo(file).absolutePath())), Status::NotFound);
     const QString notOurs = QStringLiteral("%1 is not a Vesperon backup").arg(native(file));
     if (QFileInfo(file).size() == 0) return Status::error(notOurs, Status::Invalid);
@@ -137,8 +148,10 @@ Status checkDatabase(const QString& file, Backup::Info* info) {
                                  .arg(version)
                                  .arg(Database::kSchemaVersion),
                              Status::Invalid);
+    // A check that walks indexes against tables rereads pages endlessly from a small cache.
+    (void)sqlite3_exec(c.db, "PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(1)", -1, &s, nullptr);
+    rc = sqlite3_prepare_v2(c.db, depth == Depth::Full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &s, nullptr);
     QString verdict;
     if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -248,10 +261,10 @@ Status Backup::take(const QString& dataFolder, const QString& backupFolder, Info
     // The parish's data: private on a disk that keeps permissions.
     (void)makePrivate(out.temporaryPath());
     const QDateTime taken = Clock::now();
-    st = snapshot(live, out.temporaryPath(), taken.toMSecsSinceEpoch());
+    st = snapshot(live, out.temporaryPath(), taken.toMSecsSinceEpoch(), Durability::SyncedByCaller);
     if (!st.ok()) return Status::error(QStringLiteral("The database could not be copied: %1").arg(st.message()));
     Info checked;
-    st = checkDatabase(out.temporaryPath(), &checked);
+    st = checkDatabase(out.temporaryPath(), Depth::Quick, &checked);
     if (!st.ok()) return Status::error(QStringLiteral("The copy failed its check: %1").arg(st.message()));
 
     std::vector<std::unique_ptr<StagedFolder>> staged;
@@ -276,16 +289,21 @@ Status Backup::take(const QString& dataFolder, const QString& backupFolder, Info
 }
 
 Status Backup::inspect(const QString& backupFolder, Info* info) {
-    Status st = checkDatabase(databaseIn(backupFolder), info);
+    Status st = checkDatabase(databaseIn(backupFolder), Depth::Full, info);
     if (st.ok() && info)
         for (const QString& name : documentFolders()) info->bytes += treeBytes(QDir(backupFolder).filePath(name));
     return st;
 }
 
-Status Backup::restore(const QString& dataFolder, const QString& backupFolder, QString* keptAside) {
+Status Backup::restore(const QString& dataFolder, const Info& checked, QString* keptAside) {
+    // The file checked in full before the user was asked must be the one restored: read again,
+    // quickly, and known by the moment its snapshot was taken.
     Info info;
-    Status st = inspect(backupFolder, &info);
+    Status st = checkDatabase(checked.file, Depth::Quick, &info);
     if (!st.ok()) return st;
+    if (info.taken != checked.taken || checked.taken.isNull())
+        return Status::error(QStringLiteral("%1 changed after it was checked; nothing was restored").arg(native(checked.file)), Status::Conflict);
+    const QString backupFolder = QFileInfo(checked.file).absolutePath();
     if (!QFileInfo(dataFolder).isDir()) return Status::error(QStringLiteral("The data folder %1 does not exist").arg(native(dataFolder)), Status::NotFound);
     const QString live = QDir(dataFolder).filePath(Database::fileName());
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -303,7 +321,7 @@ Status Backup::restore(const QString& dataFolder, const QString& backupFolder, Q
             return Status::error(QStringLiteral("The current data cannot be kept aside in %1: %2").arg(native(aside), made.errorString()));
         made.close();
         (void)makePrivate(aside);
-        st = snapshot(live, aside, 0);
+        st = snapshot(live, aside, 0, Durability::Synced);
         if (!st.ok()) {
             // A database too damaged to be read through SQLite is kept as its bytes.
             QFile::remove(aside);
@@ -329,8 +347,8 @@ Status Backup::restore(const QString& dataFolder, const QString& backupFolder, Q
         if (!hadLive) st = exec(dst.db, "PRAGMA journal_mode=WAL", QStringLiteral("The restored data cannot be opened"));
         if (!st.ok()) return st;
     }
-    // What is live now must pass the same check the backup passed.
-    st = checkDatabase(live, nullptr);
+    // What is live now is read back and checked as a backup is.
+    st = checkDatabase(live, Depth::Quick, nullptr);
     if (!st.ok()) return Status::error(QStringLiteral("The restored data failed their check: %1").arg(st.message()));
     if (info.schema < Database::kSchemaVersion) {
         auto upgraded = Database::open(dataFolder, Database::Open::CreateOrUpgrade, &st);

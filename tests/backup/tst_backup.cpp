@@ -228,7 +228,9 @@ void TestBackup::snapshotWhileAnotherConnectionWrites() {
     // with no gap (a torn copy would lose some or keep a later one without an earlier).
     QTemporaryDir other;
     QString aside;
-    QVERIFY2(Backup::restore(other.path(), Platform::backupFolderOn(drive), &aside).ok(), "restore onto an empty data folder");
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(Platform::backupFolderOn(drive), &checked).ok());
+    QVERIFY2(Backup::restore(other.path(), checked, &aside).ok(), "restore onto an empty data folder");
     QVERIFY(aside.isEmpty());
     Status opened;
     auto restored = Database::open(other.path(), Database::Open::Existing, &opened);
@@ -271,7 +273,9 @@ void TestBackup::everythingRoundTripsAndTheOldDataStayAside() {
 
     Clock::setNow(QDateTime(QDate(2026, 12, 20), QTime(9, 30, 0)));
     QString aside;
-    const Status st = Backup::restore(data.folder(), folder, &aside);
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(folder, &checked).ok());
+    const Status st = Backup::restore(data.folder(), checked, &aside);
     Clock::setNow(QDateTime());
     QVERIFY2(st.ok(), qPrintable(st.message()));
     QCOMPARE(contents(live(data.folder())), atBackup);
