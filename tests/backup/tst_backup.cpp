@@ -364,7 +364,8 @@ void TestBackup::failedBackupKeepsThePreviousOne() {
     writeFile(data.folder() + QStringLiteral("/Letters/a.pdf"), "first letter");
     const QString drive = m_work.filePath(QStringLiteral("stick-") + fault);
     const QString folder = Platform::backupFolderOn(drive);
-    QVERIFY(Backup::take(data.folder(), folder).ok());
+    const CliRun first = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("backup"), QStringLiteral("--to"), drive});
+    QVERIFY2(first.code == 0 && first.out.startsWith(QStringLiteral("backed up to ")), qPrintable(first.err));
     const QByteArray previous = fileHash(Backup::databaseIn(folder));
 
     Record r(TableId::PARISHN);
@@ -398,7 +399,13 @@ void TestBackup::failedBackupKeepsThePreviousOne() {
     QCOMPARE(fileHash(Backup::databaseIn(folder)), previous);
     QCOMPARE(readFile(folder + QStringLiteral("/Letters/a.pdf")), QByteArray("first letter"));
     QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(QLatin1Char(' '))));
-    QVERIFY(Backup::inspect(folder, nullptr).ok());
+
+    // The last good backup still brings the data back, a damaged database included.
+    const CliRun back = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("restore"), QStringLiteral("--from"), drive, QStringLiteral("--yes")});
+    QVERIFY2(back.code == 0, qPrintable(back.err));
+    QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM PARISHN WHERE Surname LIKE 'Member %'")), qint64(3000));
+    QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM PARISHN WHERE Surname = 'After the first backup'")), qint64(0));
+    QCOMPARE(readFile(data.folder() + QStringLiteral("/Letters/a.pdf")), QByteArray("first letter"));
 }
 
 void TestBackup::theWindows() {
