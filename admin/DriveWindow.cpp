@@ -32,7 +32,8 @@ DriveWindow::DriveWindow(const Texts& texts, QWidget* parent) : SelectionWindow(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(texts.line, this));
 
-    m_dataPath = new QLineEdit(GLO.DATAPATH.trimmed(), this);
+    // The folder in use when the settings name none.
+    m_dataPath = new QLineEdit(GLO.DATAPATH.trimmed().isEmpty() ? QDir::toNativeSeparators(Database::dataFolder()) : GLO.DATAPATH.trimmed(), this);
     m_dataPath->setMaxLength(80);
     m_dataPath->setToolTip(QStringLiteral("Where the system is installed"));
     m_dataPath->setMinimumWidth(m_dataPath->fontMetrics().averageCharWidth() * 48);

@@ -35,8 +35,9 @@ void RestoreWindow::proceed() {
         Messages::show(kFailedCaption, QStringLiteral("%1|%2").arg(kFailedText, st.message()), Messages::Icon::Error);
         return;
     }
-    Messages::show(QStringLiteral("Restore Successful"),
-                   QStringLiteral("The files were copied successfully!|The data that were there are kept in %1.").arg(QDir::toNativeSeparators(aside)));
+    QString text = QStringLiteral("The files were copied successfully!");
+    if (!aside.isEmpty()) text += QStringLiteral("|The data that were there are kept in %1.").arg(QDir::toNativeSeparators(aside));
+    Messages::show(QStringLiteral("Restore Successful"), text);
     // Windows still open show rows that may be gone.
     RestartQuestion::askAfterRestore();
 }

@@ -85,7 +85,7 @@ QList<RemovableDrive> removableDrives() {
     // /run/media (or by hand under /mnt) and known by their labels.
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
         const QString root = s.rootPath();
-        if (!s.isValid() || !s.isReady() || s.isReadOnly()) continue;
+        if (!s.isValid() || !s.isReady()) continue;
         if (!root.startsWith(QLatin1String("/media/")) && !root.startsWith(QLatin1String("/run/media/")) && !root.startsWith(QLatin1String("/mnt/")))
             continue;
         const QString name = s.name().isEmpty() ? QDir(root).dirName() : s.name();
