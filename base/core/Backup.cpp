@@ -16,8 +16,6 @@
 
 namespace {
 
-// Written into each backup: when its snapshot was taken, which a copied file's date may not keep.
-const char* const kStampTable = "_BACKUP";
 const QString kAsideMark = QStringLiteral(".before-restore-");
 
 struct Connection {
@@ -110,12 +108,17 @@ Status snapshot(const QString& source, const QString& target, qint64 stampMs, Du
     // The copy carries the live file's WAL mark; a backup must not need files beside it.
     st = exec(dst.db, "PRAGMA journal_mode=DELETE", QStringLiteral("The copy cannot be made self-contained"));
     if (!st.ok() || stampMs == 0) return st;
-    const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Taken INTEGER NOT NULL, Host TEXT NOT NULL); DELETE FROM %1; "
-                                       "INSERT INTO %1 VALUES (%2, '%3');")
-                            .arg(QLatin1String(kStampTable))
-                            .arg(stampMs)
-                            .arg(QSysInfo::machineHostName().remove(QLatin1Char('\'')));
-    return exec(dst.db, sql.toUtf8().constData(), QStringLiteral("The backup's date cannot be written"));
+    const QString what = QStringLiteral("The backup's date cannot be written");
+    st = exec(dst.db, "CREATE TABLE IF NOT EXISTS _BACKUP (Taken INTEGER NOT NULL, Host TEXT NOT NULL); DELETE FROM _BACKUP", what);
+    if (!st.ok()) return st;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    int rc = sqlite3_prepare_v2(dst.db, "INSERT INTO _BACKUP (Taken, Host) VALUES (?, ?)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 1, stampMs);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(s, 2, host.constData(), int(host.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    sqlite3_finalize(s);
+    return rc == SQLITE_OK ? Status() : Status::error(QStringLiteral("%1: %2").arg(what, sqliteText(dst.db)));
 }
 
 // Quick: every page and every tree of the file read and checked (what a torn or damaged copy
@@ -165,8 +168,8 @@ Status checkDatabase(const QString& file, Depth depth, Backup::Info* info) {
         info->schema = int(version);
         info->bytes = QFileInfo(file).size();
         qint64 taken = 0;
-        const QByteArray sql = QStringLiteral("SELECT Taken FROM %1").arg(QLatin1String(kStampTable)).toUtf8();
-        info->taken = single(c.db, sql.constData(), &taken) == SQLITE_OK ? QDateTime::fromMSecsSinceEpoch(taken) : QFileInfo(file).lastModified();
+        // Written into each backup when it is taken: a copied file's own date may not survive.
+        info->taken = single(c.db, "SELECT Taken FROM _BACKUP", &taken) == SQLITE_OK ? QDateTime::fromMSecsSinceEpoch(taken) : QFileInfo(file).lastModified();
     }
     return {};
 }
