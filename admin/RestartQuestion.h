@@ -6,4 +6,6 @@
 namespace RestartQuestion {
 // what: "User Settings", "Default Settings". True when the restart was asked for.
 bool ask(const QString& what);
+// After a restore: the windows open show the data as they were before it.
+bool askAfterRestore();
 }

@@ -75,3 +75,12 @@ std::optional<QString> Cli::readNewPassword(const QString& whose, QTextStream& e
     }
     return first;
 }
+
+std::optional<bool> Cli::confirmOnTerminal(const QString& question, QTextStream& err) {
+    if (!stdinIsTerminal()) return std::nullopt;
+    err << question << " [y/N] ";
+    err.flush();
+    const auto answer = readLine();
+    const QString a = answer ? answer->trimmed().toLower() : QString();
+    return a == QLatin1String("y") || a == QLatin1String("yes");
+}

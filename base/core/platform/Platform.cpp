@@ -68,19 +68,51 @@ bool restartRequested() { return g_restartRequested; }
 
 void setRestartHandler(std::function<void()> handler) { restartHandler() = std::move(handler); }
 
-QStringList removableDriveRoots() {
-    QStringList roots;
+namespace {
+std::function<QList<RemovableDrive>()>& driveSource() {
+    static std::function<QList<RemovableDrive>()> source;
+    return source;
+}
+}  // namespace
+
+QList<RemovableDrive> removableDrives() {
+    if (driveSource()) return driveSource()();
+    QList<RemovableDrive> drives;
+#ifdef Q_OS_WIN
+    for (char c = 'A'; c <= 'L'; ++c) drives.append({QString(QLatin1Char(c)), QString(QLatin1Char(c)) + QStringLiteral(":\\")});
+#else
+    // Linux has no drive letters: removable media are mounted by the desktop under /media or
+    // /run/media (or by hand under /mnt) and known by their labels.
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
         const QString root = s.rootPath();
-#ifdef Q_OS_WIN
-        if (s.isValid() && s.isReady() && root.size() <= 3) roots << root;
-#else
-        if (s.isValid() && s.isReady() && (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")) || root.startsWith(QLatin1String("/mnt/"))))
-            roots << root;
-#endif
+        if (!s.isValid() || !s.isReady()) continue;
+        if (!root.startsWith(QLatin1String("/media/")) && !root.startsWith(QLatin1String("/run/media/")) && !root.startsWith(QLatin1String("/mnt/")))
+            continue;
+        const QString name = s.name().isEmpty() ? QDir(root).dirName() : s.name();
+        drives.append({name, root});
     }
-    return roots;
+#endif
+    return drives;
 }
+
+bool drivesOfferOtherFolder() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+QString backupFolderOn(const QString& drive) {
+    QString d = drive.trimmed();
+#ifdef Q_OS_WIN
+    if (d.size() == 1 || (d.size() == 2 && d.endsWith(QLatin1Char(':')))) return d.left(1).toUpper() + QStringLiteral(":\\Backup");
+#endif
+    if (d.isEmpty()) return QString();
+    return QDir::toNativeSeparators(QDir(d).filePath(QStringLiteral("Backup")));
+}
+
+void setDriveSource(std::function<QList<RemovableDrive>()> source) { driveSource() = std::move(source); }
 
 qint64 processId() {
     return QCoreApplication::applicationPid();

@@ -20,7 +20,21 @@ BASE_EXPORT bool restartProgram();
 BASE_EXPORT void requestRestart();
 BASE_EXPORT bool restartRequested();
 BASE_EXPORT void setRestartHandler(std::function<void()> handler);   // empty: the real restart
-BASE_EXPORT QStringList removableDriveRoots();
+// A drive a backup can go to: the name the user sees and the folder at its root.
+struct RemovableDrive {
+    QString name;
+    QString root;
+};
+// On Windows the letters "A" to "L" (a letter with no drive behind it fails when used); elsewhere
+// the mounted removable drives (under /media, /run/media, /mnt) by their names.
+BASE_EXPORT QList<RemovableDrive> removableDrives();
+// Whether the drive choice also offers a folder of the user's choosing: where drives have no
+// letters, a drive may be mounted anywhere.
+BASE_EXPORT bool drivesOfferOtherFolder();
+// The backup folder on a drive: "E:\Backup" for a letter, else "Backup" under the folder given.
+BASE_EXPORT QString backupFolderOn(const QString& drive);
+// Tests name the drives; an empty source gives the system's again.
+BASE_EXPORT void setDriveSource(std::function<QList<RemovableDrive>()> source);
 // Processes on this host, for telling whether the owner of a piece of work still runs.
 BASE_EXPORT qint64 processId();
 // When the process started, in milliseconds since the epoch, stable for the life of the
