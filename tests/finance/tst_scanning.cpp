@@ -4,6 +4,7 @@
 #include "core/IniManager.h"
 #include "core/Messages.h"
 #include "finance/ScanToPdfWindow.h"
+#include "finance/ScannerOptionsDialog.h"
 #include "finance/ScannerProfiles.h"
 #include "finance/ScannerSetup.h"
 #include "finance/UpdAssetRegister.h"
@@ -40,6 +41,7 @@ private slots:
     void existingPdfQuestion();
     void cancelMidScanLeavesNoPdf();
     void windowAsksForSetupWithoutAProfile();
+    void deviceOptionsDialogShowsWhatTheDeviceReports();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cwd;
@@ -359,6 +361,28 @@ void TestScanning::windowAsksForSetupWithoutAProfile() {
     QVERIFY(messages.lastText().startsWith(QStringLiteral("This type of compression will result in color\nbeing reset to B&W")));
     QCOMPARE(ScannerProfiles(ScannerProfiles::sharedIni()).compression(), ScanFile::Compression::Group4);
     window->close();
+}
+
+void TestScanning::deviceOptionsDialogShowsWhatTheDeviceReports() {
+    Status st;
+    const QList<Scanner::Option> options = Scanner::options(QStringLiteral("test:0"), &st);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    // A kept value shows over the device's own; the rest show as the device has them.
+    ScannerOptionsDialog dialog(options, {{QStringLiteral("resolution"), 150}});
+    auto* picture = qobject_cast<QComboBox*>(dialog.editor(QStringLiteral("test-picture")));
+    QVERIFY(picture);
+    QCOMPARE(picture->currentText(), QStringLiteral("Grid"));
+    QVERIFY(picture->findText(QStringLiteral("Solid white")) >= 0);
+    auto* resolution = qobject_cast<QDoubleSpinBox*>(dialog.editor(QStringLiteral("resolution")));
+    QVERIFY(resolution);
+    QCOMPARE(resolution->value(), 150.0);
+    QVERIFY(resolution->maximum() > resolution->minimum());
+    QVERIFY(dialog.values().size() == 1);
+    picture->setCurrentText(QStringLiteral("Solid white"));
+    const QVariantMap chosen = dialog.values();
+    QCOMPARE(chosen.keys(), (QStringList{QStringLiteral("resolution"), QStringLiteral("test-picture")}));
+    QCOMPARE(chosen.value(QStringLiteral("test-picture")).toString(), QStringLiteral("Solid white"));
+    QCOMPARE(chosen.value(QStringLiteral("resolution")).toDouble(), 150.0);
 }
 
 QTEST_MAIN(TestScanning)

@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <cmath>
 #include <cstring>
+#include <csignal>
+#include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 #include <vector>
@@ -37,6 +39,29 @@ public:
 private:
     SANE_Status m_status;
     SANE_Handle m_handle = nullptr;
+};
+
+// Some backends hand the page over through a pipe from a reader thread they start; when a
+// scan is cancelled the reader's next write meets a closed pipe, and SIGPIPE would end the
+// whole program. Blocked here, it is blocked in that reader too (threads inherit the mask),
+// and the write merely fails.
+class PipeSignalBlocked {
+public:
+    PipeSignalBlocked() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~PipeSignalBlocked() {
+        const timespec none{0, 0};
+        while (sigtimedwait(&m_pipe, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
 };
 
 QString text(SANE_String_Const s) { return s ? QString::fromUtf8(s) : QString(); }
@@ -326,6 +351,7 @@ QList<Option> options(const QString& device, Status* status) {
 
 ScanResult scan(const Settings& s, const Progress& progress, const PageSink& sink) {
     QMutexLocker lock(&saneLock());
+    const PipeSignalBlocked quiet;
     ScanResult result;
     Session session;
     if (!session.ok()) {
