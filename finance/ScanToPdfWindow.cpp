@@ -280,8 +280,10 @@ void ScanToPdfWindow::startScan(const QString& profileName, bool showInterface) 
         }
         settings.deviceOptions = dialog.values();
     }
-    if (GLO.TIFFFILENAME2.trimmed().isEmpty()) GLO_SET(TIFFFILENAME2, QFileInfo(pdf).completeBaseName() + QStringLiteral(".tif"));
-    const QString tiff = QDir(folder).filePath(GLO.TIFFFILENAME2.trimmed());
+    // The working TIFF is named after its PDF unless the program named one: two windows
+    // scanning for two records never share it.
+    const QString tiffName = GLO.TIFFFILENAME2.trimmed().isEmpty() ? QFileInfo(pdf).completeBaseName() + QStringLiteral(".tif") : GLO.TIFFFILENAME2.trimmed();
+    const QString tiff = QDir(folder).filePath(tiffName);
     if (!m_workFiles.contains(tiff)) m_workFiles << tiff;
     m_target = pdf;
     m_start->setEnabled(false);

@@ -351,7 +351,7 @@ ScannerProfile ScannerSetup::edited() const {
 bool ScannerSetup::modified() const { return !m_loaded.name.isEmpty() && (!m_stored || !(edited() == m_loaded)); }
 
 void ScannerSetup::selectProfile(const QString& name) {
-    if (name.compare(m_loaded.name, Qt::CaseInsensitive) == 0 && m_stored) return;
+    if (name.compare(m_loaded.name, Qt::CaseInsensitive) == 0) return;   // already shown (a new one is not stored yet)
     if (modified() && Messages::askYesNo(kCaption, kModified)) (void)saveProfile();
     const std::optional<ScannerProfile> p = m_profiles.profile(name);
     m_loaded = p.value_or(ScannerProfile{});

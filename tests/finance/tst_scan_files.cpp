@@ -2,6 +2,7 @@
 #include "core/platform/ScanFile.h"
 #include "core/platform/Scanner.h"
 #include "finance/ScanRunner.h"
+#include "finance/ScannerProfiles.h"
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -25,6 +26,8 @@ private slots:
     void compressionIsCarriedAsItsFilter_data();
     void compressionIsCarriedAsItsFilter();
     void cancelledScanLeavesThePdfNameAlone();
+    void documentSizeSetsTheScannedArea_data();
+    void documentSizeSetsTheScannedArea();
     void commandLineRefusesWhatItCannotScan_data();
     void commandLineRefusesWhatItCannotScan();
 
@@ -241,6 +244,48 @@ void TestScanFiles::cancelledScanLeavesThePdfNameAlone() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("the older file"));
     QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestScanFiles::documentSizeSetsTheScannedArea_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("xOffset");
+    QTest::addColumn<QSize>("pixels");   // at 100 dpi
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("business card, inches") << "Biz Card - 3.5x2 Inches" << 0.5 << QSize(350, 200) << false;
+    QTest::newRow("A5, millimetres") << "A5 - 148x200 MM" << 0.0 << QSize(583, 787) << false;
+    // The test device's glass is 200 mm each way: an A4 page placed 10 mm in cannot fit.
+    QTest::newRow("A4 past the glass") << "A4 - 210x297 MM" << 10.0 << QSize(748, 787) << true;
+}
+
+void TestScanFiles::documentSizeSetsTheScannedArea() {
+    QFETCH(QString, type);
+    QFETCH(double, xOffset);
+    QFETCH(QSize, pixels);
+    QFETCH(bool, clipped);
+    const std::optional<DocumentType> t = [&]() -> std::optional<DocumentType> {
+        for (const DocumentType& d : ScannerProfiles::factoryTypes())
+            if (d.name == type) return d;
+        return std::nullopt;
+    }();
+    QVERIFY(t);
+    ScannerProfile p;
+    p.source = kDevice;
+    p.scanMode = QStringLiteral("Grayscale");
+    p.docTypeName = t->name;
+    p.docXOffset = xOffset;
+    p.docWidth = t->width;
+    p.docHeight = t->height;
+    p.docUnits = t->units;
+    QList<Scanner::Page> pages;
+    const Scanner::ScanResult r = Scanner::scan(p.scannerSettings(), {}, [&](Scanner::Page&& page) {
+        pages << page;
+        return Status();
+    });
+    QVERIFY2(r.status.ok(), qPrintable(r.status.message()));
+    QCOMPARE(r.clipped, clipped);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(std::abs(pages[0].image.width() - pixels.width()) <= 1 && std::abs(pages[0].image.height() - pixels.height()) <= 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(pages[0].image.width()).arg(pages[0].image.height())));
 }
 
 void TestScanFiles::commandLineRefusesWhatItCannotScan_data() {

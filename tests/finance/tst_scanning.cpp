@@ -155,6 +155,15 @@ void TestScanning::profileRoundTripsThroughTheIniFile() {
     messages.answer(Messages::Yes);
     setup.deleteProfile();
     QVERIFY(iniText().contains(QStringLiteral("ProfileList=NONE\n")));
+
+    // The general flags are kept by "&Ok" only.
+    setup.noCanceledMessageCheck()->setChecked(true);
+    setup.reject();
+    QVERIFY(!ScannerProfiles(ScannerProfiles::sharedIni()).flag(ScannerProfiles::kNoScanCanceledMessage));
+    ScannerSetup again;
+    again.noCanceledMessageCheck()->setChecked(true);
+    again.accept();
+    QVERIFY(iniText().contains(QStringLiteral("FLAG:NoScanCanceledMessage=1\n")));
 }
 
 void TestScanning::documentTypes_data() {
