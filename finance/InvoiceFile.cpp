@@ -1,6 +1,6 @@
 #include "InvoiceFile.h"
+#include "ScanToPdfWindow.h"
 #include "core/Messages.h"
-#include "core/Procedures.h"
 #include "core/platform/DocumentOpener.h"
 #include "registers/RegisterViews.h"
 #include "ui/UpdateForm.h"
@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
@@ -57,11 +58,17 @@ void addFileButton(TextEditor* entry, const QStringList& tip) {
     });
 }
 
-QPushButton* addScanButton(UpdateForm* form, const QString& caption, const QString& procedure) {
+QPushButton* addScanButton(UpdateForm* form, const QString& caption, const QString& procedure, TextEditor* pathEntry) {
     auto* b = new QPushButton(caption, form);
     b->setAutoDefault(false);
-    b->setEnabled(Procedures::exists(procedure) && !form->viewOnly());
-    QObject::connect(b, &QPushButton::clicked, form, [procedure] { Procedures::start(procedure, {{QStringLiteral("file"), QString()}}); });
+    b->setEnabled(!form->viewOnly());
+    QObject::connect(b, &QPushButton::clicked, form, [procedure, entry = QPointer<TextEditor>(pathEntry)] {
+        ScanToPdfWindow::open(procedure, [entry](const QString& pdf) {
+            if (!entry || entry->isReadOnly()) return;   // the form has closed meanwhile
+            entry->edit()->setText(QDir::toNativeSeparators(pdf));
+            emit entry->edited();
+        });
+    });
     form->addWidget(b);
     return b;
 }

@@ -21,7 +21,8 @@ QString pdfName(const QString& prefix, const IntField& number, const Record& r);
 // The form's file button beside a scan-path entry: a file dialog (mask "*.*") whose choice
 // goes into the entry.
 void addFileButton(TextEditor* entry, const QStringList& tip);
-// The form's "Scan" button: starts the scanning window by name (with an empty file name), and
-// is disabled while the program has no such window.
-QPushButton* addScanButton(UpdateForm* form, const QString& caption, const QString& procedure);
+// The form's "Scan" button: opens the scanning window of that name; after a successful scan
+// the new PDF's path goes into the scan-path entry, where the user may still choose another.
+// Disabled on a form that only shows its record.
+QPushButton* addScanButton(UpdateForm* form, const QString& caption, const QString& procedure, TextEditor* pathEntry);
 }

@@ -17,8 +17,9 @@ UpdAssetRegister::UpdAssetRegister(Request request, Record& record, QWidget* par
     addMoney(QStringLiteral("&Pur Price:"), ASS::PURPRICE, QStringLiteral("@N_12.2"));
     addText(QStringLiteral("&Serial Number:"), ASS::SERIALNUMBER);
     addDate(QStringLiteral("Date Disposed Of:"), ASS::DATEDISPOSEDOF);
-    InvoiceFile::addFileButton(addText(QStringLiteral("Scan Path:"), ASS::SCANPATH), {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});
-    InvoiceFile::addScanButton(this, QStringLiteral("&Scan Invoice"), QStringLiteral("WnScan2PDF"));
+    TextEditor* scanPath = addText(QStringLiteral("Scan Path:"), ASS::SCANPATH);
+    InvoiceFile::addFileButton(scanPath, {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});
+    InvoiceFile::addScanButton(this, QStringLiteral("&Scan Invoice"), QStringLiteral("WnScan2PDF"), scanPath);
     newColumn();
     addMemo(QStringLiteral("Asset Memo:"), ASS::ASSETMEMO);
     GLO_SET(PDFFILENAME, InvoiceFile::pdfName(QStringLiteral("Asset"), ASS::RECNO, record));

@@ -19,8 +19,9 @@ UpdPettyCash::UpdPettyCash(Request request, Record& record, QWidget* parent) : U
     addMoney(QStringLiteral("&Top Up Amount:"), PET::TOPUPAMOUNT, QStringLiteral("@N_12.2"));
     addMoney(QStringLiteral("&Expense Amount:"), PET::EXPENSEAMOUNT, QStringLiteral("@N_12.2"));
     m_description = addText(QStringLiteral("&Expense Description:"), PET::EXPENSEDESCRIPTION);
-    InvoiceFile::addFileButton(addText(QStringLiteral("&Scan Path:"), PET::SCANPATH), {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});
-    InvoiceFile::addScanButton(this, QStringLiteral("&Scan Invoice to Pdf"), QStringLiteral("WinscanToPdf_PettyCash"));
+    TextEditor* scanPath = addText(QStringLiteral("&Scan Path:"), PET::SCANPATH);
+    InvoiceFile::addFileButton(scanPath, {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});
+    InvoiceFile::addScanButton(this, QStringLiteral("&Scan Invoice to Pdf"), QStringLiteral("WinscanToPdf_PettyCash"), scanPath);
 
     connect(m_type, &FieldEditor::edited, this, &UpdPettyCash::typeChosen);
     GLO_SET(PDFFILENAME, InvoiceFile::pdfName(QStringLiteral("Pcash"), PET::RECNO, record));

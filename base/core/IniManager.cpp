@@ -58,6 +58,15 @@ void IniManager::update(const QString& section, const QString& entry, const QStr
     write();
 }
 
+void IniManager::removeSection(const QString& section) {
+    QMutexLocker lock(&m_mutex);
+    load();
+    if (m_data.erase(section.toLower()) == 0) return;
+    m_entryNames.erase(section.toLower());
+    m_dirty = true;
+    write();
+}
+
 void IniManager::update() {
     QMutexLocker lock(&m_mutex);
     if (m_dirty) write();

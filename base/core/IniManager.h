@@ -19,6 +19,7 @@ public:
     QString fetch(const QString& section, const QString& entry, const QString& def = QString()) const;
     void update(const QString& section, const QString& entry, const QString& value);
     void update();                                      // writes what is pending
+    void removeSection(const QString& section);         // with all its entries
     void restoreWindow(const QString& procedure, QWidget* w) const;
     void saveWindow(const QString& procedure, const QWidget* w);
 
