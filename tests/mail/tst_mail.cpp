@@ -12,7 +12,11 @@
 #include "greetings/BirthdayLists.h"
 #include "greetings/EmailWindow.h"
 #include "greetings/LetterEmailScreen.h"
+#include "registers/ActiveParishioners.h"
+#include "registers/Contacts.h"
+#include "registers/Letters.h"
 #include "registers/ParishionerDerived.h"
+#include "ui/WindowKeeper.h"
 #include "reports/Scrivel.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -129,6 +133,8 @@ private slots:
     void windowChecksBeforeConnecting();
     void windowReportsTheFailureAndStaysUsable();
     void letterWindowMakesThePdfAndAttachesIt();
+    void browsesOpenTheirWindow_data();
+    void browsesOpenTheirWindow();
     void commandLineSendsThroughTheSetup();
     void commandLineFailures_data();
     void commandLineFailures();
@@ -474,6 +480,68 @@ void TestMail::letterWindowMakesThePdfAndAttachesIt() {
     QCOMPARE(files.keys(), QStringList{QFileInfo(pdf).fileName()});
     QVERIFY(files.first().startsWith("%PDF"));
     QCOMPARE(files.first(), file.readAll());
+}
+
+void TestMail::browsesOpenTheirWindow_data() {
+    QTest::addColumn<QString>("browse");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("to");
+    const QString longAddress = QStringLiteral("bartholomew.oosthuizen-van.rensburg@example.org");   // longer than GLO:PARISHIONEREMAILADDRESS
+    QTest::newRow("active parishioners") << "ActiveParishioners" << "EmailParishioner2" << longAddress;
+    QTest::newRow("contacts") << "Contacts" << "EmailContact" << "bookings@funerals.example";
+    QTest::newRow("letters") << "Letters" << "EmailLetter" << "";
+}
+
+// Each browse's "&Email": off while the highlighted record has no address, and then the window
+// of its own kind addressed to that record.
+void TestMail::browsesOpenTheirWindow() {
+    QFETCH(QString, browse);
+    QFETCH(QString, procedure);
+    QFETCH(QString, to);
+    TestData data;
+    GLO_SET(DATAPATH, data.folder());
+    std::unique_ptr<BrowseWindow> window;
+    for (const QString& address : {QString(), to}) {
+        if (browse == QLatin1String("ActiveParishioners")) {
+            Record r(TableId::PARISHN);
+            r.set(PAR::Surname, address.isEmpty() ? QStringLiteral("Aaron") : QStringLiteral("Botha"));
+            r.set(PAR::EmailAddress, address);
+            QVERIFY(data.db().insert(r).ok());
+        } else if (browse == QLatin1String("Contacts")) {
+            Record r(TableId::TNUM);
+            r.set(TNU::Name, address.isEmpty() ? QStringLiteral("Acme Hall") : QStringLiteral("Berea Funerals"));
+            r.set(TNU::EmailAddress, address);
+            QVERIFY(data.db().insert(r).ok());
+        } else if (!address.isEmpty() || to.isEmpty()) {
+            Record r(TableId::LETTER);
+            r.set(LET::HEADING, QStringLiteral("Church fete"));
+            QVERIFY(data.db().insert(r).ok());
+        }
+    }
+    if (browse == QLatin1String("ActiveParishioners")) window = std::make_unique<ActiveParishioners>();
+    else if (browse == QLatin1String("Contacts")) window = std::make_unique<Contacts>();
+    else window = std::make_unique<Letters>();
+    QVERIFY(Gui::showActive(window.get()));
+    QPushButton* email = window->button(QStringLiteral("&Email"));
+    QVERIFY(email);
+    if (!to.isEmpty()) {
+        QVERIFY(!email->isEnabled());
+        QTest::keyClick(window->list()->table(), Qt::Key_Down);
+    }
+    QVERIFY(email->isEnabled());
+    MessageRecorder messages;
+    bool shown = false;
+    Gui::whenShown<EmailWindow>([&](EmailWindow* w) {
+        shown = true;
+        [&] {
+            QCOMPARE(WindowKeeper::procedureOf(w), procedure);
+            QCOMPARE(w->toField()->text(), to);
+        }();
+        w->done(QDialog::Rejected);
+    });
+    email->click();
+    QVERIFY(shown);
+    QVERIFY(messages.shown().isEmpty());
 }
 
 namespace {
