@@ -27,21 +27,22 @@ const std::vector<BirthdayListDefinition>& BirthdayListDefinition::all() {
         const std::vector<FieldRef> anniversaries{BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress, BDS::AnniverString};
         return std::vector<BirthdayListDefinition>{
             {"DisplayTodaysBirthDays", "Today's Birtdays", true, false, Kind::TodaysBirthDays, BDS::KEY_SURNAME, "&Print Birthdays",
-             "PrnTodaysBirthDays", "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS},
+             "PrnTodaysBirthDays", "\\TodaysBirthd.CSV", todaysBirthdays, &Globals::EMAILTODAYSBIRTDAYS, "EmailTodaysBirthDays2"},
             {"BirtDaysAfterSelection", "Birth Days - Specific Month", true, true, Kind::AllBirthDays, BDS::KEY_BORNDAY, "&Print Birthdays",
              "PrintBirthDaysAfterSelection", "\\BirtdaysByMonth.CSV",
-             {BDS::BornString, BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILSPECIFIC},
+             {BDS::BornString, BDS::Surname, BDS::FirstName, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILSPECIFIC, "EmailBirthdaysSpecMonth2"},
             {"DisplayAllBirthDays", "All Birtdays", true, false, Kind::AllBirthDays, BDS::KEY_SORTALLBIRTDAYS, "&Print Birthdays",
              "PrintAllBirthDays", "\\AllBirthdays.CSV",
-             {BDS::Surname, BDS::FirstName, BDS::BornString, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILADDFORALLBIRTHDAYS},
+             {BDS::Surname, BDS::FirstName, BDS::BornString, BDS::TelNumber, BDS::CellNumber, BDS::EmailAddress}, &Globals::EMAILADDFORALLBIRTHDAYS, "EmailAllBirthDays2"},
             {"DisplayTodaysAnniversaries", "Today's Anniversaries", false, false, Kind::TodaysAnniversaries, BDS::KEY_SURNAME,
-             "&Print Todays Anniversaries", "PrintTodaysAnniversaries", "\\TodaysAnniver.CSV", anniversaries, &Globals::EMAILTODAYSBIRTDAYS},
+             "&Print Todays Anniversaries", "PrintTodaysAnniversaries", "\\TodaysAnniver.CSV", anniversaries, &Globals::EMAILTODAYSBIRTDAYS,
+             "EmailTodaysAnniversaries2"},
             {"AnniversariesAfterSelection", "Anniversaries - Specific Month", false, true, Kind::AllAnniversaries, BDS::KEY_ANNIVDAY,
              "&Print Anniversaries By Month", "PrintAnniversariesAfterSelection", "\\AnniversaryMonth.CSV", anniversaries,
-             &Globals::EMAILSPECIFIC},
+             &Globals::EMAILSPECIFIC, "EmailAnniversarySpecMonth2"},
             {"DisplayAllAnniversaries", "All Anniversaries", false, false, Kind::AllAnniversaries, BDS::KEY_SORTALLANNIVERS,
              "&Print All Anniversaries", "PrintAllAnniversaries", "\\AllAnniversaries.CSV", anniversaries,
-             &Globals::EMAILADDFORALLBIRTHDAYS},
+             &Globals::EMAILADDFORALLBIRTHDAYS, "EmailAnniversaries2"},
         };
     }();
     return definitions;
@@ -87,6 +88,11 @@ BirthdayList::BirthdayList(const BirthdayListDefinition& definition, qint64 run,
     addStandardButton(BrowseAction::Export);
     addButton(definition.printCaption, {definition.printCaption}, [this] { print(); },
               [this] { return Procedures::exists(m_definition.printProcedure) && !m_printing; });
+    // The highlighted person's greeting. The whole address goes along: the list's global keeps
+    // only its first 30 characters, which would address someone else, or no one.
+    addProcedureButton(QStringLiteral("&Email"), {QStringLiteral("Email the highlighted person")}, definition.emailProcedure,
+                       [this] { return Procedures::Args{{QStringLiteral("address"), current() ? current()->get(BDS::EmailAddress) : QString()}}; },
+                       [this] { return current() && !current()->get(BDS::EmailAddress).trimmed().isEmpty(); });
     addStandardButton(BrowseAction::Close);
     count();
 }

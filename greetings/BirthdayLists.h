@@ -18,6 +18,7 @@ struct BirthdayListDefinition {
     QString csvFile;
     std::vector<FieldRef> csvFields;
     QString Globals::*email;     // the e-mail global the highlighted address goes to
+    QString emailProcedure;      // the "Send an Email" window its "&Email" button opens
 
     static const std::vector<BirthdayListDefinition>& all();
     static const QStringList& monthNames();   // "Jan" to "Dec", as GLO:Month holds a month

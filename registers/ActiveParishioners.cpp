@@ -108,6 +108,9 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
     addStandardButton(BrowseAction::Close);
+    addProcedureButton(QStringLiteral("&Email"), {QStringLiteral("Email the highlighted"), QStringLiteral("parishioner")}, QStringLiteral("EmailParishioner2"),
+                       [this] { return Procedures::Args{{QStringLiteral("address"), current() ? current()->get(PAR::EmailAddress) : QString()}}; },
+                       [this] { return current() && !current()->get(PAR::EmailAddress).trimmed().isEmpty(); });
     addProcedureButton(QStringLiteral("&Birth Days - Anniversaries"),
                        {QStringLiteral("Load a menu screen"), QStringLiteral("for selection of the"), QStringLiteral("relative requirement")},
                        QStringLiteral("BirthDay_Anniver_Window"));

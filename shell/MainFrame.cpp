@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "core/Base.h"
 #include "core/Clock.h"
+#include "core/Mail.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
 #include "StatusZones.h"
@@ -143,6 +144,7 @@ void MainFrame::opened() {
 void MainFrame::hideForbiddenEntries() {
     const Globals& g = GLO;
     for (const auto& [right, action] : m_guarded) action->setVisible(g.*right != QLatin1String("No"));
+    if (QAction* support = action(QStringLiteral("EmailDeveloper2"))) support->setVisible(!Mail::Settings::current().supportAddress.isEmpty());
 }
 
 void MainFrame::tick() {

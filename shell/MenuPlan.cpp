@@ -108,7 +108,9 @@ const std::vector<MenuItem>& bar() {
                     cmd("&Petty Cash", "PettyCash", &Globals::PETTYCASH),
                     cmd("&Print General Ledger", "GetGLDateRange", &Globals::PRINTGENERALLEDGER),
                     cmd("&Print Trial Balance", "GetTBDateRange", &Globals::PRINTTRIALBALANCE)})),
-        sub("&Help", {frame("&About", "About"), sep(), frame("&Read Help File", "ReadHelpFile")}),
+        // The supplier's support address is a setting; without one the entry is hidden (MainFrame).
+        sub("&Help", {frame("&About", "About"), sep(), frame("&Read Help File", "ReadHelpFile"),
+                      cmd("&Email Support", "EmailDeveloper2", nullptr, "Email the supplier of this system")}),
     };
     return plan;
 }

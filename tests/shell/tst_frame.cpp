@@ -45,6 +45,7 @@ private slots:
     void rightHidesEntries();
     void userWithNoRights();
     void entriesOfMissingScreensAreDisabled();
+    void supportEntryNeedsAnAddress();
     void zoneTexts_data();
     void zoneTexts();
     void statusZonesAndClock();
@@ -211,6 +212,19 @@ void TestFrame::entriesOfMissingScreensAreDisabled() {
     walk(frame.menuBar()->actions());
     QVERIFY(commands > 60);   // every entry of the menu was looked at
     QVERIFY(frame.action(QStringLiteral("ChangePassword"))->isEnabled());
+}
+
+// "Email Support" writes to the supplier's address, a setting with no default: without one the
+// entry would open a window addressed to no one.
+void TestFrame::supportEntryNeedsAnAddress() {
+    for (const QString& address : {QString(), QStringLiteral("help@vesperon-support.example")}) {
+        m_ini->update(QStringLiteral("Mail"), QStringLiteral("SupportAddress"), address);
+        MainFrame frame;
+        frame.opened();
+        QCOMPARE(visibleEntries(frame.menuBar()).contains(QStringLiteral("Help/Email Support")), !address.isEmpty());
+        QCOMPARE(frame.action(QStringLiteral("EmailDeveloper2"))->isEnabled(), !address.isEmpty());   // a hidden entry is off too
+    }
+    m_ini->update(QStringLiteral("Mail"), QStringLiteral("SupportAddress"), QString());
 }
 
 void TestFrame::zoneTexts_data() {
