@@ -34,7 +34,7 @@ Contacts::Contacts(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpContacts"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpContacts"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -24,7 +24,7 @@ Letters::Letters(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpLetters"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpLetters"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/UpdateForm.h"
+#include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "core/Messages.h"
@@ -59,6 +60,7 @@ UpdateForm::UpdateForm(const FormDefinition& definition, Request request, Record
         buttons->addWidget(m_help);
         const QString help = m_def.helpProcedure;
         connect(m_help, &QPushButton::clicked, this, [help] { Procedures::start(help); });
+        HelpKey::bind(m_help, this);
     }
     lay->addLayout(buttons);
     m_cancel->setAutoDefault(false);
