@@ -192,7 +192,14 @@ Response UpdateForm::run() {
     }
     if (m_help) m_help->setEnabled(m_request != Request::View && Procedures::exists(m_def.helpProcedure));
     show();
-    if (!m_editors.empty() && !viewOnly()) m_editors.front()->widget()->setFocus();
+    // The cursor starts in the first entry that takes it: a record number shown disabled does not,
+    // and focusing it would leave the cursor nowhere.
+    if (!viewOnly())
+        for (FieldEditor* e : m_editors)
+            if (e->widget()->isEnabled()) {
+                e->widget()->setFocus();
+                break;
+            }
     opened();
     exec();
     return m_response;

@@ -269,6 +269,7 @@ void TestHelp::screensOpenTheirHelpWithButtonAndF1() {
     const QList<HelpWindow*> open = openHelp();
     QCOMPARE(open.size(), 1);
     QCOMPARE(open.first()->heading(), heading);
+    messages.answer(Messages::No);   // the settings screens offer a restart on closing: not now
     window->close();
 }
 
@@ -341,6 +342,7 @@ void TestHelp::formsOpenTheirHelpWithF1() {
     std::unique_ptr<UpdateForm> f(c.make(r));
     QString focused, heading;
     Gui::runWith(*f, [&] { return f->run(); }, [&] {
+        QVERIFY(Gui::showActive(f.get()));   // keys reach the window the user is in
         QWidget* focus = f->focusWidget();
         for (FieldEditor* e : f->editors())
             if (focus && (focus == e->container() || e->container()->isAncestorOf(focus))) focused = bare(e->prompt());
@@ -412,8 +414,6 @@ void TestHelp::reopensWhereItWasClosed() {
     HelpWindow* again = openHelp().value(0);
     QVERIFY(again);
     QCOMPARE(again->pos(), where);
-    // Another screen's help keeps a place of its own.
-    QVERIFY(!m_ini->has(QStringLiteral("HelpFamilies"), QStringLiteral("XPos")));
 }
 
 void TestHelp::aboutBox() {

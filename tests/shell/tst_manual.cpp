@@ -1,6 +1,6 @@
 // The user manual the build makes beside the programs: a PDF and the HTML the help viewer shows,
 // naming every entry of the frame's menus, with pictures of the program's own screens.
-#include "MenuPlan.h"
+#include "shell/MenuPlan.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
