@@ -42,6 +42,7 @@
 #include "ui/FieldEditor.h"
 #include "ui/UpdateForm.h"
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -443,9 +444,14 @@ void TestHelp::helpMainSaysItIsNotThereYet() {
 
 void TestHelp::viewerShowsTheManualUnderItsToolbar() {
     // The manual in the current folder wins over the one beside the program.
+    // Its pictures are named relative to it, as the build writes them.
+    QVERIFY(QDir(m_cwd.path()).mkpath(QStringLiteral("manual")));
+    QImage shot(40, 30, QImage::Format_RGB32);
+    shot.fill(Qt::darkCyan);
+    QVERIFY(shot.save(m_cwd.filePath(QStringLiteral("manual/shot.png"))));
     QFile html(m_cwd.filePath(QStringLiteral("Vesperon.html")));
     QVERIFY(html.open(QIODevice::WriteOnly));
-    html.write("<html><body><h1>Parish office guide</h1><p>How to add a parishioner.</p></body></html>");
+    html.write("<html><body><h1>Parish office guide</h1><p>How to add a parishioner.</p><img src=\"manual/shot.png\"></body></html>");
     html.close();
     QVERIFY(Procedures::start(QStringLiteral("ReadHelpFile")));
     ManualViewer* viewer = Gui::visible<ManualViewer>();
@@ -453,6 +459,11 @@ void TestHelp::viewerShowsTheManualUnderItsToolbar() {
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Help File for Vesperon"));
     QCOMPARE(viewer->source(), QFileInfo(html).absoluteFilePath());
     QVERIFY(viewer->text()->toPlainText().contains(QStringLiteral("How to add a parishioner.")));
+    const QVariant picture = viewer->text()->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("manual/shot.png")));
+    QVERIFY(picture.isValid());
+    const QImage loaded = picture.canConvert<QImage>() && !picture.value<QImage>().isNull() ? picture.value<QImage>()
+                                                                                             : QImage::fromData(picture.toByteArray());
+    QCOMPARE(loaded.size(), QSize(40, 30));
 
     QStringList tools;
     for (QAction* a : viewer->toolBar()->actions()) {
