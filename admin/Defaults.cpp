@@ -44,7 +44,7 @@ Defaults::Defaults(QWidget* parent) : BrowseWindow(definition(), parent) {
              QStringLiteral("If it is not completed, the"), QStringLiteral("system will not function properly.")});
     setButtonColumns(3);
     addStandardButton(BrowseAction::Change, {QStringLiteral("Change the Record")});
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpSetup"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpSetup"));
     addStandardButton(BrowseAction::Close, {QStringLiteral("Close Window")});
 }
 

@@ -22,7 +22,7 @@ Managers::Managers(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpManagers"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpManagers"));
     addStandardButton(BrowseAction::Close);
 }
 

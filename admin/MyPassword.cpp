@@ -30,7 +30,7 @@ MyPassword::MyPassword(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
     addProcedureButton(QStringLiteral("&Edit Managers"), {QStringLiteral("Managers and their rights")}, QStringLiteral("Managers"));
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpUsers"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpUsers"));
     addStandardButton(BrowseAction::Close);
 }
 

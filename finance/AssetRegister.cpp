@@ -41,8 +41,8 @@ AssetRegister::AssetRegister(Kind kind, QWidget* parent) : BrowseWindow(definiti
         addProcedureButton(QStringLiteral("&Print Inactive Asset Register"), {}, QStringLiteral("PrintInactiveAssetRegister"));
         addButton(QStringLiteral("&Display Asset Memo"), {}, [this] { AssetMemo::run(*current(), this); }, [this] { return hasRecord(); });
     }
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")},
-                       inUse ? QStringLiteral("HelpAssetRegister") : QStringLiteral("HelpAssetRegisterDisposed"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")},
+                  inUse ? QStringLiteral("HelpAssetRegister") : QStringLiteral("HelpAssetRegisterDisposed"));
     addStandardButton(BrowseAction::Close);
     // The disposal date is left as it is: tagging only moves the item between the windows.
     addFlagKey(QKeySequence(Qt::Key_F6), ASS::Tag, kDisposedMark);

@@ -1,4 +1,5 @@
 #include "Banks.h"
+#include "ui/HelpKey.h"
 #include "BookDateRange.h"
 #include "UpdBankAccs.h"
 #include "UpdateBankTransactions.h"
@@ -95,9 +96,10 @@ Banks::Banks(QWidget* parent)
         b->setEnabled(Procedures::exists(procedure));
         connect(b, &QPushButton::clicked, this, [procedure] { Procedures::start(procedure); });
         buttons->addWidget(b);
+        return b;
     };
     procedureButton(QStringLiteral("&Print Bank Transactions"), QStringLiteral("GetDateRangeBakPrintout"));
-    procedureButton(QStringLiteral("&Help"), QStringLiteral("HelpBankAcountsAndTransactions"));
+    HelpKey::bind(procedureButton(QStringLiteral("&Help"), QStringLiteral("HelpBankAcountsAndTransactions")), this);
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setAutoDefault(false);

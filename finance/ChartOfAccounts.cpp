@@ -21,7 +21,7 @@ ChartOfAccounts::ChartOfAccounts(QWidget* parent) : BrowseWindow(definition(), p
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HELPCHARTOFACCOUNTS"));
+    addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HELPCHARTOFACCOUNTS"));
     addStandardButton(BrowseAction::Close);
 }
 

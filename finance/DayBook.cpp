@@ -28,7 +28,7 @@ DayBook::DayBook(const DayBookDefinition& definition, QWidget* parent) : BrowseW
     addStandardButton(BrowseAction::Delete);
     addProcedureButton(definition.printCaption, {}, definition.printWindow);
     addStandardButton(BrowseAction::Export, {QStringLiteral("Export the browse data to"), QStringLiteral("an Excel (CSV) file")});
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, definition.help);
+    addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, definition.help);
     addStandardButton(BrowseAction::Close);
 }
 

@@ -1,4 +1,5 @@
 #include "LedgerRangeWindow.h"
+#include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "core/Database.h"
 #include "core/ErrorManager.h"
@@ -48,6 +49,7 @@ LedgerRangeWindow::LedgerRangeWindow(const QString& procedure, const QString& ti
     helpButton->setAutoDefault(false);
     helpButton->setEnabled(Procedures::exists(help));
     connect(helpButton, &QPushButton::clicked, this, [help] { Procedures::start(help); });
+    HelpKey::bind(helpButton, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &LedgerRangeWindow::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &LedgerRangeWindow::reject);
     layout->addWidget(buttons);

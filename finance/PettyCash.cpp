@@ -27,7 +27,7 @@ PettyCash::PettyCash(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpPettyCash"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpPettyCash"));
     addButton(QStringLiteral("&View Selected Invoice"),
               {QStringLiteral("If you scanned or imported "), QStringLiteral("an Pdf invoice file click here "), QStringLiteral("to view the file")},
               [this] { InvoiceFile::view(this, current()->get(PET::SCANPATH)); }, [this] { return hasRecord(); });

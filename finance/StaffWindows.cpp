@@ -108,7 +108,7 @@ StaffWindow::StaffWindow(bool inactive, QWidget* parent) : BrowseWindow(definiti
         addProcedureButton(QStringLiteral("&Print All Salaries"), {}, QStringLiteral("GetSalaryDateRange"));
         addProcedureButton(QStringLiteral("&Print Salaries Specific Date"), {}, QStringLiteral("GetSalSpecificDAte"));
         addStandardButton(BrowseAction::Export, {}, QStringLiteral("Export Staff to CSV"));
-        addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HELPACTIVESTAFF"));
+        addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HELPACTIVESTAFF"));
     }
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), STA::Tag, kInactiveMark);

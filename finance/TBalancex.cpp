@@ -36,7 +36,7 @@ TBalancex::TBalancex(qint64 run, Money opening, Money closing, QWidget* parent)
     addButton(QStringLiteral("&Print Trial Balance"), {QStringLiteral("Print the trial balance")}, [this] { print(); },
               [this] { return Procedures::exists(QStringLiteral("PrintTrialBalancexx")) && !m_printing; });
     addStandardButton(BrowseAction::Export, {QStringLiteral("Export the browse data to"), QStringLiteral("an Excel (CSV) file")});
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HELPTRIALBALANCEWINDOW"));
+    addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HELPTRIALBALANCEWINDOW"));
     addStandardButton(BrowseAction::Close);
     sum();
 }

@@ -85,8 +85,8 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
               {QStringLiteral("Copy basic particulars of the HIGHLIGHTED"), QStringLiteral("parishioner and insert a new record"),
                QStringLiteral("containing those particulars")},
               [this] { insertAndCopy(); }, record);
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on the functionality"), QStringLiteral("within this window")},
-                       QStringLiteral("HelpActivePars"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on the functionality"), QStringLiteral("within this window")},
+                  QStringLiteral("HelpActivePars"));
     addButton(QStringLiteral("&Tag All Parishioners"), {QStringLiteral("Tag all"), QStringLiteral("parishioners")}, [this] {
         TagAll_Process(this);
         refresh();

@@ -34,7 +34,7 @@ Baptism::Baptism(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpBaptisms"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpBaptisms"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), BAP::Tag, RegisterViews::kTagMark);
 }

@@ -20,7 +20,7 @@ Families::Families(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
     addStandardButton(BrowseAction::Select, {QStringLiteral("Select Highlighted record")});
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpFamilies"));
+    addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpFamilies"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -38,8 +38,8 @@ InactiveParishioners::InactiveParishioners(QWidget* parent) : BrowseWindow(defin
              QStringLiteral("key. That parishioner record"), QStringLiteral("will then be restored to the"), QStringLiteral("active side!")});
     addButton(QStringLiteral("&Display Parishioner Memo"), {}, [this] { MemoWindow::run(QStringLiteral("DisplayInactiveMemo"), *current(), this); },
               [this] { return hasRecord(); });
-    addProcedureButton(QStringLiteral("&Help"), {QStringLiteral("Help on the functionality"), QStringLiteral("within this window")},
-                       QStringLiteral("HelpInactiveParishioners"));
+    addHelpButton(QStringLiteral("&Help"), {QStringLiteral("Help on the functionality"), QStringLiteral("within this window")},
+                  QStringLiteral("HelpInactiveParishioners"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), PAR::Tag, kTagMark);
     addFlagKey(QKeySequence(Qt::Key_F8), PAR::Inactive, kInactiveMark);

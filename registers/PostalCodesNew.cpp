@@ -28,7 +28,7 @@ PostalCodesNew::PostalCodesNew(QWidget* parent) : BrowseWindow(definition(), par
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpPostalodesx"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpPostalodesx"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -29,7 +29,7 @@ Sermons::Sermons(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpSermons"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpSermons"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -37,7 +37,7 @@ TaskList::TaskList(const BrowseDefinition& definition, QWidget* parent) : Browse
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpToDo"));
+    addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpToDo"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), TOD::Tag, RegisterViews::kTagMark);
     addFlagKey(QKeySequence(Qt::Key_F8), TOD::Done, kDoneMark);

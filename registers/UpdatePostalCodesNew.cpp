@@ -4,7 +4,7 @@
 
 FormDefinition UpdatePostalCodesNew::definition() {
     return {QStringLiteral("UpdatePostalCodesNew"), QStringLiteral("Form PSCodes"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
-            QStringLiteral("Record Will Be Changed"), QStringLiteral("HelpPostalodesx"), TableId::PSCODES};
+            QStringLiteral("Record Will Be Changed"), QStringLiteral("HepUpdatePostalCodesx"), TableId::PSCODES};
 }
 
 UpdatePostalCodesNew::UpdatePostalCodesNew(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {

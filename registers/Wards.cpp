@@ -20,7 +20,7 @@ Wards::Wards(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpWards"));
+    addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpWards"));
     addStandardButton(BrowseAction::Close);
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +28,15 @@
 
 namespace {
 const QString kHelpDocument = QStringLiteral("Vesperon.Pdf");
+
+// The help document in the current folder, else the one installed beside the program (the run
+// script starts it from the checkout, the build puts the manual beside it). Neither: the plain
+// name, so that the message says which file is missing.
+QString helpDocument() {
+    if (QFileInfo::exists(QDir::current().filePath(kHelpDocument))) return kHelpDocument;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kHelpDocument);
+    return QFileInfo::exists(beside) ? beside : kHelpDocument;
+}
 
 // The frame's wallpaper tile: warm paper with a faint cross, drawn rather than shipped.
 QPixmap wallpaper() {
@@ -169,7 +180,7 @@ void MainFrame::runFrameCommand(const QString& command) {
     else if (command == QLatin1String("Cascade")) m_area->cascadeSubWindows();
     else if (command == QLatin1String("ArrangeIcons")) arrangeIcons();
     else if (command == QLatin1String("About")) about();
-    else if (command == QLatin1String("ReadHelpFile")) DocumentOpener::openOrReport(this, kHelpDocument);
+    else if (command == QLatin1String("ReadHelpFile")) DocumentOpener::openOrReport(this, helpDocument());
 }
 
 void MainFrame::clipboard(const char* method, QKeySequence::StandardKey key) {

@@ -5,24 +5,36 @@
 namespace Procedures {
 
 namespace {
-QMap<QString, Start>& registry() {
-    static QMap<QString, Start> r;
+struct Entry {
+    QString name;   // as registered
+    Start start;
+};
+// Names are found without regard to case: a screen may spell its help procedure "HELPINCOME" or
+// "HelpIncome" and mean the same one.
+QMap<QString, Entry>& registry() {
+    static QMap<QString, Entry> r;
     return r;
 }
+QString key(const QString& name) { return name.toCaseFolded(); }
 Host& host() {
     static Host h;
     return h;
 }
 }  // namespace
 
-void add(const QString& name, Start s) { registry().insert(name, std::move(s)); }
-bool exists(const QString& name) { return registry().contains(name); }
-QStringList names() { return registry().keys(); }
+void add(const QString& name, Start s) { registry().insert(key(name), {name, std::move(s)}); }
+bool exists(const QString& name) { return registry().contains(key(name)); }
+
+QStringList names() {
+    QStringList out;
+    for (const Entry& e : std::as_const(registry())) out << e.name;
+    return out;
+}
 
 bool start(const QString& name, const Args& args) {
-    auto it = registry().constFind(name);
+    auto it = registry().constFind(key(name));
     if (it == registry().constEnd()) return false;
-    (*it)(args);
+    it->start(args);
     return true;
 }
 

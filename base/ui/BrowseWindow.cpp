@@ -1,4 +1,5 @@
 #include "ui/BrowseWindow.h"
+#include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "ui/CsvExportWindow.h"
 #include "core/ErrorManager.h"
@@ -203,6 +204,12 @@ QPushButton* BrowseWindow::addProcedureButton(const QString& caption, const QStr
         caption, tip,
         [procedure, args] { Procedures::start(procedure, args ? args() : Procedures::Args()); },
         [procedure, enabled] { return Procedures::exists(procedure) && (!enabled || enabled()); });
+}
+
+QPushButton* BrowseWindow::addHelpButton(const QString& caption, const QStringList& tip, const QString& procedure) {
+    QPushButton* b = addProcedureButton(caption, tip, procedure);
+    HelpKey::bind(b, this);
+    return b;
 }
 
 QPushButton* BrowseWindow::addStandardButton(BrowseAction action, const QStringList& tip, const QString& caption) {

@@ -47,7 +47,7 @@ class WindowKeeper;
 //       addStandardButton(BrowseAction::Insert);                     // tips default to the usual ones
 //       addStandardButton(BrowseAction::Change);
 //       addStandardButton(BrowseAction::Delete);
-//       addProcedureButton("Help", {"Help on this window"}, "HelpWards");  // disabled until registered
+//       addHelpButton("Help", {"Help on this window"}, "HelpWards");  // F1 too; disabled until registered
 //       addStandardButton(BrowseAction::Close);
 //       addKey(Qt::Key_F6, [this] { toggleFlag(PAR::Tag, "*"); });   // or addFlagKey(...)
 //       setRowColours([](const Record& r) { return RowColours{...}; });
@@ -83,6 +83,8 @@ public:
     // Starts a procedure by name; disabled while that procedure is not registered.
     QPushButton* addProcedureButton(const QString& caption, const QStringList& tip, const QString& procedure,
                                     std::function<Procedures::Args()> args = {}, std::function<bool()> enabled = {});
+    // The window's help: a procedure button that F1 presses as well.
+    QPushButton* addHelpButton(const QString& caption, const QStringList& tip, const QString& procedure);
     QPushButton* addStandardButton(BrowseAction action, const QStringList& tip = {}, const QString& caption = {});
     void setButtonColumns(int columns);
     void addKey(const QKeySequence& key, std::function<void()> action);

@@ -1,4 +1,5 @@
 #include "ui/UpdateForm.h"
+#include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "core/Messages.h"
@@ -59,6 +60,7 @@ UpdateForm::UpdateForm(const FormDefinition& definition, Request request, Record
         buttons->addWidget(m_help);
         const QString help = m_def.helpProcedure;
         connect(m_help, &QPushButton::clicked, this, [help] { Procedures::start(help); });
+        HelpKey::bind(m_help, this);
     }
     lay->addLayout(buttons);
     m_cancel->setAutoDefault(false);
@@ -190,7 +192,14 @@ Response UpdateForm::run() {
     }
     if (m_help) m_help->setEnabled(m_request != Request::View && Procedures::exists(m_def.helpProcedure));
     show();
-    if (!m_editors.empty() && !viewOnly()) m_editors.front()->widget()->setFocus();
+    // The cursor starts in the first entry that takes it: a record number shown disabled does not,
+    // and focusing it would leave the cursor nowhere.
+    if (!viewOnly())
+        for (FieldEditor* e : m_editors)
+            if (e->widget()->isEnabled()) {
+                e->widget()->setFocus();
+                break;
+            }
     opened();
     exec();
     return m_response;

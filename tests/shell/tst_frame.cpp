@@ -346,9 +346,15 @@ void TestFrame::helpDocumentFailures() {
     qunsetenv("XDG_CURRENT_DESKTOP");
 
     MessageRecorder messages;
-    MainFrame frame;
-    frame.runFrameCommand(QStringLiteral("ReadHelpFile"));
+    QVERIFY(!DocumentOpener::openOrReport(nullptr, QStringLiteral("Vesperon.Pdf")));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("File not found\nVesperon.Pdf")});
+
+    // Not in the current folder: the manual the build put beside the program is the one opened.
+    MainFrame frame;
+    messages.clear();
+    frame.runFrameCommand(QStringLiteral("ReadHelpFile"));
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vesperon.Pdf"));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("No program associated with this file\n") + beside});
 
     QFile pdf(dir.filePath(QStringLiteral("Vesperon.Pdf")));
     QVERIFY(pdf.open(QIODevice::WriteOnly));
