@@ -6,7 +6,7 @@
 // size (goal: the larger file adds less than 16 MB to the peak; the rows are read a piece at a time).
 #include "core/Installation.h"
 #include "core/Query.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

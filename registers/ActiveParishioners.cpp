@@ -107,6 +107,7 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addStandardButton(BrowseAction::Close);
     addProcedureButton(QStringLiteral("&Birth Days - Anniversaries"),
                        {QStringLiteral("Load a menu screen"), QStringLiteral("for selection of the"), QStringLiteral("relative requirement")},

@@ -34,6 +34,7 @@ Contacts::Contacts(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpContacts"));
     addStandardButton(BrowseAction::Close);
 }

@@ -24,6 +24,7 @@ Letters::Letters(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpLetters"));
     addStandardButton(BrowseAction::Close);
 }
