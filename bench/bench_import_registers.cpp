@@ -6,7 +6,7 @@
 // Prints the times and the ratio (goal: 2 or less).
 #include "Stopwatch.h"
 #include "core/CsvImport.h"
-#include "core/Installation.h"
+#include "FreshData.h"
 #include "core/Query.h"
 #include "registers/Corvane.h"
 #include <QCoreApplication>
@@ -36,13 +36,9 @@ Person person(int i) {
             qint64(40 + i % 50) * 100000000000 + qint64(month + 1) * 1000000000 + qint64(day) * 10000000 + 5000087, 1 + i % kWards};
 }
 
-Database& freshDatabase(QTemporaryDir& dir) {
-    QStringList done;
-    Status st;
-    Installation::initialise(dir.path(), InstallDefaults(), &done, &st).reset();
-    Database::closeCurrent();
-    Database::setDataFolder(dir.path());
-    Database& db = *Database::current(&st);
+// With the wards and families the rows name.
+Database& parishDatabase(QTemporaryDir& dir) {
+    Database& db = freshDatabase(dir);
     Transaction tx(db);
     for (int w = 1; w <= kWards; ++w) {
         Record r(TableId::WARDS);
@@ -80,7 +76,7 @@ QString writeFile(const QTemporaryDir& dir) {
 
 Times plainInserts() {
     QTemporaryDir dir;
-    Database& db = freshDatabase(dir);
+    Database& db = parishDatabase(dir);
     Stopwatch clock;
     Transaction tx(db);
     Record r(TableId::PARISHN);
@@ -107,7 +103,7 @@ Times plainInserts() {
 
 Times importRun(const QString& path, bool dryRun) {
     QTemporaryDir dir;
-    Database& db = freshDatabase(dir);
+    Database& db = parishDatabase(dir);
     Stopwatch clock;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));

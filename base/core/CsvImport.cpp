@@ -509,14 +509,7 @@ Status CsvImport::badRows() {
 Status CsvImport::finish() {
     if (!m_tx) return Status::error(QStringLiteral("The import has not begun"));
     if (m_bad > 0) return badRows();
-    if (m_dryRun) {
-        const Status st = m_tx->rollback();
-        m_tx.reset();
-        if (!st.ok()) return st;
-        m_loaded = m_inserted;
-        return Status();
-    }
-    const Status st = m_tx->commit();
+    const Status st = m_dryRun ? m_tx->rollback() : m_tx->commit();
     m_tx.reset();
     if (!st.ok()) return st;
     m_loaded = m_inserted;
