@@ -223,7 +223,7 @@ void TestCodesImport::onlyTheCodeListsMayBeLoaded() {
     QVERIFY(CsvImport::allowed(TableId::PSCODES));
     QVERIFY(CsvImport::allowed(TableId::PCODES));
     QVERIFY(CsvImport::allowed(TableId::TCODES));
-    QVERIFY(!CsvImport::allowed(TableId::PARISHN));
+    QVERIFY(!CsvImport::allowed(TableId::MAINCON));
     QVERIFY(!CsvImport::allowed(TableId::USERS));
 }
 
