@@ -24,11 +24,10 @@ bool splitDayMonth(const QString& text, qint64* day, QString* month) {
 }
 
 Status dayAndMonth(Record& r, const TextField& combined, const IntField& day, const TextField& month, const QString& what) {
-    if (r.get(day) == 0 && r.get(month).isEmpty() && !r.get(combined).isEmpty()) {
-        qint64 d = 0;
-        QString m;
-        if (!splitDayMonth(r.get(combined), &d, &m))
-            return invalid(QStringLiteral("The %1 \"%2\" is not a day and month such as 07-Dec").arg(what, r.get(combined)));
+    // Text that is no day and month is left as it is, as the form leaves it.
+    qint64 d = 0;
+    QString m;
+    if (r.get(day) == 0 && r.get(month).isEmpty() && splitDayMonth(r.get(combined), &d, &m)) {
         r.set(day, d);
         r.set(month, m);
     }
@@ -74,10 +73,6 @@ Status parishioner(Database& db, Record& r) {
 
     const qint64 id = r.get(PAR::IDNumber);
     if (id < 0 || id > 9999999999999) return invalid(QStringLiteral("The ID number %1 has more than 13 digits").arg(id));
-    // The date of birth is read from the number when none is given: a number that does not
-    // start with a real date would leave the person out of every birthday list unnoticed.
-    if (id != 0 && r.get(PAR::DATEOFBIRTH).isEmpty() && ParishionerDerived::dateOfBirthFromId(id).isEmpty())
-        return invalid(QStringLiteral("The ID number %1 does not start with a date of birth (YYMMDD)").arg(id));
 
     const qint64 wardNumber = r.get(PAR::WardNo);
     if (wardNumber != 0) {
@@ -99,6 +94,16 @@ Status parishioner(Database& db, Record& r) {
     r.set(PAR::FamilyNumber, familyNumber);
     ParishionerDerived::apply(r);
     return Status();
+}
+
+Status importedParishioner(Database& db, Record& r) {
+    // The date of birth is read from the number when none is given: in a file of thousands a
+    // number that does not start with a real date would leave the person out of every birthday
+    // list unnoticed. The form lets it pass; the person typing sees the empty date there.
+    const qint64 id = r.get(PAR::IDNumber);
+    if (id > 0 && r.get(PAR::DATEOFBIRTH).isEmpty() && ParishionerDerived::dateOfBirthFromId(id).isEmpty())
+        return invalid(QStringLiteral("The ID number %1 does not start with a date of birth (YYMMDD)").arg(id));
+    return parishioner(db, r);
 }
 
 Status ward(Database&, Record& r) {
@@ -158,7 +163,7 @@ Status letter(Database& db, Record& r) {
 
 namespace {
 const bool registered = [] {
-    CsvImport::allow(TableId::PARISHN, parishioner);
+    CsvImport::allow(TableId::PARISHN, importedParishioner);
     CsvImport::allow(TableId::WARDS, ward);
     CsvImport::allow(TableId::FAMILIES, family);
     CsvImport::allow(TableId::BAPTISM, baptism);

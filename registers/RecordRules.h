@@ -12,6 +12,8 @@ inline constexpr qint64 kLowestWard = 1;
 inline constexpr qint64 kHighestWard = 255;   // the parishioner's ward number holds one byte
 
 Status parishioner(Database& db, Record& r);
+// The same for a row of a file, which must also carry a date of birth its ID number can give.
+Status importedParishioner(Database& db, Record& r);
 Status ward(Database& db, Record& r);
 Status family(Database& db, Record& r);
 Status baptism(Database& db, Record& r);

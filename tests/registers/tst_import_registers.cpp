@@ -304,8 +304,6 @@ void TestImportRegisters::badRowRefusedWithItsLine_data() {
                                                                 << "line 3: There is already a contact with the number 3";
     QTest::newRow("contact without a name") << int(TableId::TNUM) << QByteArray("Name,WorkTelNumber\n  ,021\n")
                                             << "line 2: You have to enter a contact name as this is a required field!";
-    QTest::newRow("birthday text that is no day") << int(TableId::PARISHN) << QByteArray("Surname,Born\nAdams,31-Foo\n")
-                                                  << "line 2: The birthday \"31-Foo\" is not a day and month";
     QTest::newRow("month not in the form's list") << int(TableId::PARISHN) << QByteArray("Surname,BORNMONTH\nAdams,Mrt\n")
                                                   << "line 2: The birthday month \"Mrt\" is not one of Jan to Dec";
     QTest::newRow("date not YYYY/MM/DD") << int(TableId::MARRIAGE) << QByteArray("Date,TypeOfMarr\n13/12/2026,ANC\n")

@@ -2,7 +2,6 @@
 #include "Gui.h"
 #include "core/Messages.h"
 #include "core/Picture.h"
-#include "core/Query.h"
 #include "TestData.h"
 #include "registers/UpdateParishn.h"
 #include "registers/WardsLookup.h"
@@ -28,7 +27,6 @@ private slots:
     void derivedFieldsOnAccept_data();
     void derivedFieldsOnAccept();
     void wardFoundOrLookedUp();
-    void idNumberWithoutADateRefusedAsTheImportRefusesIt();
     void wardLookupCancelledKeepsTheFormOpen();
     void aStorageFailureIsNotAMissingWard();
     void clearingTheFamilyClearsItsNumber();
@@ -172,25 +170,6 @@ void TestUpdateParishn::wardFoundOrLookedUp() {
     const Record s = stored(data.db(), r.get(PAR::Number));
     QCOMPARE(s.get(PAR::WardNo), qint64(7));
     QCOMPARE(s.get(PAR::WARDDESCRIPTION), QStringLiteral("St Peter's"));
-}
-
-void TestUpdateParishn::idNumberWithoutADateRefusedAsTheImportRefusesIt() {
-    TestData data;
-    MessageRecorder messages;
-    Record r(TableId::PARISHN);
-    UpdateParishn f(Request::Insert, r);
-    Gui::runWith(f, [&] { return f.run(); }, [&] {
-        type(f, PAR::Surname, "Botha");
-        type(f, PAR::IDNumber, "6513215009087");   // month 13
-        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
-        QVERIFY(f.isVisible());
-        QVERIFY2(messages.lastText().contains("does not start with a date of birth"), qPrintable(messages.lastText()));
-        type(f, PAR::IDNumber, "6512215009087");
-        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
-    });
-    const auto rows = Query(data.db(), TableId::PARISHN).fetch();
-    QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows.front().get(PAR::DATEOFBIRTH), QStringLiteral("1965/12/21"));
 }
 
 void TestUpdateParishn::wardLookupCancelledKeepsTheFormOpen() {
