@@ -100,10 +100,12 @@ Status importedParishioner(Database& db, Record& r) {
     // The date of birth is read from the number when none is given: in a file of thousands a
     // number that does not start with a real date would leave the person out of every birthday
     // list unnoticed. The form lets it pass; the person typing sees the empty date there.
-    const qint64 id = r.get(PAR::IDNumber);
-    if (id > 0 && r.get(PAR::DATEOFBIRTH).isEmpty() && ParishionerDerived::dateOfBirthFromId(id).isEmpty())
-        return invalid(QStringLiteral("The ID number %1 does not start with a date of birth (YYMMDD)").arg(id));
-    return parishioner(db, r);
+    const Status st = parishioner(db, r);
+    if (!st.ok()) return st;
+    // Empty after the form's rules only when none was given and the number gave none.
+    if (r.get(PAR::IDNumber) > 0 && r.get(PAR::DATEOFBIRTH).isEmpty())
+        return invalid(QStringLiteral("The ID number %1 does not start with a date of birth (YYMMDD)").arg(r.get(PAR::IDNumber)));
+    return Status();
 }
 
 Status ward(Database&, Record& r) {
