@@ -4,9 +4,9 @@
 // Prints the times and the ratio (goal: 1.5 or less). Then the memory an import from a file
 // needs: the peak resident size after a file of 100,000 rows and again after one ten times that
 // size (goal: the larger file adds less than 16 MB to the peak; the rows are read a piece at a time).
-#include "core/Installation.h"
+#include "FreshData.h"
 #include "core/Query.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,15 +27,6 @@ QString csvText(int n, bool badLast) {
         s += QStringLiteral("\"Town %1\",%2,%3,%4\n").arg(i).arg(bad ? QStringLiteral("12345") : code, code, QString::fromLatin1(areas[i % 6]));
     }
     return s;
-}
-
-Database& freshDatabase(QTemporaryDir& dir) {
-    QStringList done;
-    Status st;
-    Installation::initialise(dir.path(), InstallDefaults(), &done, &st).reset();
-    Database::closeCurrent();
-    Database::setDataFolder(dir.path());
-    return *Database::current(&st);
 }
 
 double importMs(const QString& text, bool expectOk, qint64* rowsAfter) {

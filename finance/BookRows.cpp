@@ -1,6 +1,6 @@
 #include "BookRows.h"
 #include "core/Query.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include <QLineEdit>
 
 namespace BookRows {

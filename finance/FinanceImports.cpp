@@ -4,7 +4,7 @@
 #include "UpdateBankTransactions.h"
 #include "AssetRegister.h"
 #include "core/Query.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PledgeRules.h"
 #include "SalaryArithmetic.h"
 #include "StaffForm.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 
 // Payroll and pledges kept in a spreadsheet come in through import-csv completed as their forms
 // complete them on save.

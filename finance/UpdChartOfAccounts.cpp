@@ -1,5 +1,5 @@
 #include "UpdChartOfAccounts.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include <QLineEdit>
 
 namespace {

@@ -107,6 +107,7 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addStandardButton(BrowseAction::Close);
     addProcedureButton(QStringLiteral("&Email"), {QStringLiteral("Email the highlighted"), QStringLiteral("parishioner")}, QStringLiteral("EmailParishioner2"),
                        [this] { return Procedures::Args{{QStringLiteral("address"), current() ? current()->get(PAR::EmailAddress) : QString()}}; },

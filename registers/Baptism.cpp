@@ -34,6 +34,7 @@ Baptism::Baptism(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpBaptisms"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), BAP::Tag, RegisterViews::kTagMark);

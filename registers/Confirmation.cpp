@@ -36,6 +36,7 @@ Confirmation::Confirmation(QWidget* parent) : BrowseWindow(definition(), parent)
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpConfirmations"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), CON::Tag, RegisterViews::kTagMark);

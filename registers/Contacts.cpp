@@ -37,6 +37,7 @@ Contacts::Contacts(QWidget* parent) : BrowseWindow(definition(), parent) {
     addProcedureButton(QStringLiteral("&Email"), {QStringLiteral("Email the highlighted contact")}, QStringLiteral("EmailContact"),
                        [this] { return Procedures::Args{{QStringLiteral("address"), current() ? current()->get(TNU::EmailAddress) : QString()}}; },
                        [this] { return current() && !current()->get(TNU::EmailAddress).trimmed().isEmpty(); });
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpContacts"));
     addStandardButton(BrowseAction::Close);
 }

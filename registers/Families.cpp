@@ -19,6 +19,7 @@ Families::Families(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addStandardButton(BrowseAction::Select, {QStringLiteral("Select Highlighted record")});
     addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpFamilies"));
     addStandardButton(BrowseAction::Close);

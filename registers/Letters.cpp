@@ -27,6 +27,7 @@ Letters::Letters(QWidget* parent) : BrowseWindow(definition(), parent) {
     // The highlighted letter, made into a PDF and sent as an attachment.
     addProcedureButton(QStringLiteral("&Email"), {QStringLiteral("Email the highlighted letter"), QStringLiteral("as a PDF file")}, QStringLiteral("EmailLetter"), {},
                        [this] { return hasRecord(); });
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpLetters"));
     addStandardButton(BrowseAction::Close);
 }

@@ -38,6 +38,7 @@ Marriage::Marriage(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpMarriages"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), MAR::Tag, RegisterViews::kTagMark);

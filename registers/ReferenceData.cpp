@@ -1,5 +1,5 @@
 #include "ReferenceData.h"
-#include "CsvImport.h"
+#include "core/CsvImport.h"
 #include "core/Installation.h"
 #include "core/Query.h"
 #include <QFile>

@@ -29,6 +29,7 @@ Sermons::Sermons(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpSermons"));
     addStandardButton(BrowseAction::Close);
 }

@@ -37,6 +37,7 @@ TaskList::TaskList(const BrowseDefinition& definition, QWidget* parent) : Browse
     addStandardButton(BrowseAction::Insert);
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
+    addStandardButton(BrowseAction::Import);
     addHelpButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpToDo"));
     addStandardButton(BrowseAction::Close);
     addFlagKey(QKeySequence(Qt::Key_F6), TOD::Tag, RegisterViews::kTagMark);

@@ -1,6 +1,9 @@
 #include "UpdContacts.h"
 #include "core/Messages.h"
+#include "RecordRules.h"
 #include "RegisterViews.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
 #include <QLineEdit>
 
 FormDefinition UpdContacts::definition() {
@@ -26,9 +29,17 @@ UpdContacts::UpdContacts(Request request, Record& record, QWidget* parent) : Upd
 void UpdContacts::primeRecord(Record& r) { r.set(TNU::NUMBER, RegisterViews::nextNumber(TNU::NUMBER)); }
 
 bool UpdContacts::beforeSave(Record& r) {
-    if (!r.get(TNU::Name).trimmed().isEmpty()) return true;
-    Messages::show(QStringLiteral("Contact name not entered"), QStringLiteral("You have to enter a contact name as this is a required field!"),
-                   Messages::Icon::Warning);
-    m_name->edit()->setFocus();
+    Status st;
+    Database* db = Database::current(&st);
+    if (db) st = RecordRules::contact(*db, r);
+    if (st.ok()) return true;
+    if (st.message() == RecordRules::contactNameMissing()) {
+        Messages::show(QStringLiteral("Contact name not entered"), st.message(), Messages::Icon::Warning);
+        m_name->edit()->setFocus();
+    } else if (st.code() == Status::Duplicate) {
+        Messages::show(QStringLiteral("Contact not saved"), st.message(), Messages::Icon::Warning);
+    } else {
+        BASE::context().errors().report(st);
+    }
     return false;
 }

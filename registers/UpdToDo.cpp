@@ -1,5 +1,9 @@
 #include "UpdToDo.h"
+#include "RecordRules.h"
 #include "RegisterViews.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
+#include "core/Messages.h"
 
 FormDefinition UpdToDo::definition() {
     return {QStringLiteral("UpdToDo"), QStringLiteral("Form ToDo"), QStringLiteral("View Record"), QStringLiteral("Task Record Will Be Added"),
@@ -17,7 +21,10 @@ UpdToDo::UpdToDo(Request request, Record& record, QWidget* parent) : UpdateForm(
 void UpdToDo::primeRecord(Record& r) { r.set(TOD::NUMBER, RegisterViews::nextNumber(TOD::NUMBER)); }
 
 bool UpdToDo::beforeSave(Record& r) {
-    // Day 0 of the count is a Sunday, so the weekday follows from the date alone; no date, no day.
-    r.set(TOD::DayOfWeek, r.get(TOD::Date).weekdayName());
-    return true;
+    Status st;
+    Database* db = Database::current(&st);
+    if (db) st = RecordRules::task(*db, r);
+    if (st.code() == Status::Invalid) Messages::show(QStringLiteral("Task not saved"), st.message(), Messages::Icon::Warning);
+    else if (!st.ok()) BASE::context().errors().report(st);
+    return st.ok();
 }

@@ -1,5 +1,5 @@
 #include "UpdateLetters.h"
-#include "core/Query.h"
+#include "RecordRules.h"
 
 FormDefinition UpdateLetters::definition() {
     return {QStringLiteral("UpdateLetters"), QStringLiteral("Form Letter"), QStringLiteral("View Record"), QStringLiteral("Insert a new letter record"),
@@ -35,12 +35,9 @@ Status UpdateLetters::write(Database& db, Request how, Record& r) {
     Record stored = r;
     Transaction tx(db);
     if (!tx.status().ok()) return tx.status();
-    Status st;
-    const auto last = Query(db, TableId::LETTER).orderBy(LET::KEY_COMBINED, true).limit(1).fetch(&st);
+    stored.set(LET::Autonumberfield, 0);
+    Status st = RecordRules::letter(db, stored);
     if (!st.ok()) return st;
-    const qint64 number = last.empty() ? 1 : last.front().get(LET::Autonumberfield) + 1;
-    stored.set(LET::Autonumberfield, number);
-    stored.set(LET::MyAutoNumber, number);
     if (!(st = db.insert(stored)).ok()) return st;
     if (!(st = tx.commit()).ok()) return st;
     r = stored;

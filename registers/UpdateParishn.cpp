@@ -3,6 +3,8 @@
 #include "core/ErrorManager.h"
 #include "Families.h"
 #include "ParishionerDerived.h"
+#include "RecordRules.h"
+#include "core/Messages.h"
 #include "WardsLookup.h"
 #include "ui/FocusHighlight.h"
 #include <QEvent>
@@ -62,7 +64,7 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
     addOptions(QStringLiteral("Method"), PAR::METHOD, {"Debit Order", "Envelope", "Cash"}, {QStringLiteral("Method of payment")});
     // The stored ward number holds one byte.
     m_ward = addNumber(QStringLiteral("Ward No:"), PAR::WardNo, QStringLiteral("@n3b"), {QStringLiteral("Ward number")});
-    m_ward->setRange(0, 255);
+    m_ward->setRange(0, RecordRules::kHighestWard);
     m_wardDescription = addText(QStringLiteral("Ward Description:"), PAR::WARDDESCRIPTION, {QStringLiteral("Ward Name")});
     m_family = addText(QStringLiteral("Family Name:"), PAR::FAMILYNAME, {QStringLiteral("Name of family group")});
     m_familyNumber = addNumber(QStringLiteral("Family Number:"), PAR::FamilyNumber, QStringLiteral("@n_12b"));
@@ -214,6 +216,16 @@ bool UpdateParishn::beforeSave(Record& r) {
     r.setValue(PAR::i_WARDDESCRIPTION, m_wardDescription->valueOrNull());
     r.setValue(PAR::i_FAMILYNAME, m_family->valueOrNull());
     r.setValue(PAR::i_FamilyNumber, m_familyNumber->valueOrNull());
-    ParishionerDerived::apply(r);
+    Status st;
+    Database* db = Database::current(&st);
+    if (db) st = RecordRules::parishioner(*db, r);
+    if (st.code() == Status::Invalid) {
+        Messages::show(QStringLiteral("Parishioner not saved"), st.message(), Messages::Icon::Warning);
+        return false;
+    }
+    if (!st.ok()) {
+        BASE::context().errors().report(st);
+        return false;
+    }
     return true;
 }

@@ -1,17 +1,27 @@
 #include "core/Clock.h"
+#include <QElapsedTimer>
 #include <QMutex>
 
 namespace {
 QMutex g_mutex;
 Date g_today;
 QDateTime g_now;
+// Reading the system's date consults the time-zone file each time, which a loop over a
+// hundred thousand records feels; the date read is kept for a moment.
+constexpr qint64 kKeepSystemDateMs = 1000;
+Date g_systemDate;
+QElapsedTimer g_systemDateRead;
 }  // namespace
 
 Date Clock::today() {
     QMutexLocker lock(&g_mutex);
     if (!g_today.isNull()) return g_today;
     if (g_now.isValid()) return Date::fromQDate(g_now.date());
-    return Date::fromQDate(QDate::currentDate());
+    if (!g_systemDateRead.isValid() || g_systemDateRead.elapsed() >= kKeepSystemDateMs) {
+        g_systemDate = Date::fromQDate(QDate::currentDate());
+        g_systemDateRead.start();
+    }
+    return g_systemDate;
 }
 
 QDateTime Clock::now() {

@@ -2,13 +2,16 @@
 #include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "ui/CsvExportWindow.h"
+#include "ui/CsvImportWindow.h"
 #include "core/ErrorManager.h"
 #include "ui/FieldDisplay.h"
 #include "core/Messages.h"
 #include "ui/WindowKeeper.h"
 #include "ui/Caption.h"
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +39,7 @@ StandardButton standard(BrowseAction a) {
     case BrowseAction::Delete: return {"&Delete", "Delete the Record"};
     case BrowseAction::Select: return {"&Select", "Select the Record"};
     case BrowseAction::Export: return {"Export to CSV", "Export the records to a CSV file"};
+    case BrowseAction::Import: return {"Import from CSV\u2026", "Add records from a CSV file"};
     case BrowseAction::Close: return {"&Close", "Close Window"};
     }
     return {"", ""};
@@ -214,10 +218,14 @@ QPushButton* BrowseWindow::addHelpButton(const QString& caption, const QStringLi
 
 QPushButton* BrowseWindow::addStandardButton(BrowseAction action, const QStringList& tip, const QString& caption) {
     const StandardButton s = standard(action);
-    const QString text = caption.isEmpty() ? QString::fromLatin1(s.caption) : caption;
-    const QStringList tips = tip.isEmpty() ? QStringList{QString::fromLatin1(s.tip)} : tip;
+    const QString text = caption.isEmpty() ? QString::fromUtf8(s.caption) : caption;
+    const QStringList tips = tip.isEmpty() ? QStringList{QString::fromUtf8(s.tip)} : tip;
     switch (action) {
-    case BrowseAction::Insert: return addButton(text, tips, [this] { insertRecord(); }, [this] { return bool(m_form); });
+    case BrowseAction::Insert:
+        m_hasInsert = true;
+        return addButton(text, tips, [this] { insertRecord(); }, [this] { return bool(m_form); });
+    case BrowseAction::Import:
+        return addButton(text, tips, [this] { importCsv(); }, [this] { return m_hasInsert && m_form && CsvImport::allowed(m_def.table); });
     case BrowseAction::Change: return addButton(text, tips, [this] { changeRecord(); }, [this] { return m_form && hasRecord(); });
     case BrowseAction::Delete: return addButton(text, tips, [this] { deleteRecord(); }, [this] { return m_form && hasRecord(); });
     case BrowseAction::Select: return addButton(text, tips, [this] { selectRecord(); }, [this] { return m_selectMode && hasRecord(); });
@@ -557,6 +565,16 @@ void BrowseWindow::exportCsv() {
     if (m_def.csv.isEmpty()) return;
     CsvExportWindow w(currentView(), m_def.csv, this);
     w.exec();
+}
+
+void BrowseWindow::importCsv(const QString& fileName) {
+    if (!m_hasInsert || !m_form || !CsvImport::allowed(m_def.table)) return;
+    QString file = fileName;
+    if (file.isEmpty())
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Import from CSV"), QDir::currentPath(), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (file.isEmpty()) return;
+    CsvImportWindow w(m_def.table, file, this);
+    if (w.run() > 0) refresh();
 }
 
 void BrowseWindow::toggleFlag(const TextField& flag, const QString& mark) {

@@ -59,7 +59,10 @@ class WindowKeeper;
 //
 // Keys: Up/Down/PageUp/PageDown/Home/End move; typing works the tab's locator; Enter or a double
 // click changes the record (selects it in select mode); Insert and Delete insert and delete.
-enum class BrowseAction { Insert, Change, Delete, Select, Export, Close };
+// Import: "Import from CSV…", for a table import-csv may load; it goes with the Insert button's
+// rights (shown only beside an Insert button, enabled when that is) and with the same checks
+// as the table's form.
+enum class BrowseAction { Insert, Change, Delete, Select, Export, Import, Close };
 
 class UI_EXPORT BrowseWindow : public QWidget {
     Q_OBJECT
@@ -121,6 +124,9 @@ public:
     void deleteRecord();
     void selectRecord();
     void exportCsv();
+    // Checks the file, shows what it would add and every problem, then loads it if the user
+    // chooses; an empty name asks for the file.
+    void importCsv(const QString& fileName = QString());
     void toggleFlag(const TextField& flag, const QString& mark);   // fetched, flipped, written, shown
 
     // Modal use ("runs"): the caller waits. In select mode "&Select", Enter or a double click
@@ -190,6 +196,7 @@ private:
     std::vector<Button> m_buttonList;
     std::vector<ContextAction> m_contextActions;
     FormRunner m_form;
+    bool m_hasInsert = false;
     Cond m_countFilter;
     QString m_countSuffix;
     int m_tab = 0;

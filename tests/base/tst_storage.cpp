@@ -1,6 +1,6 @@
 #include "core/Query.h"
 #include "core/platform/Platform.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include "TestData.h"
 #include <QSysInfo>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "core/Messages.h"
 #include "core/Query.h"
 #include "finance/Ledger.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include "report/PageBuilder.h"
 #include "report/ReportProcess.h"
 #include "reports/TrialBalanceCheck.h"

@@ -6,7 +6,7 @@
 #include "finance/PledgeRules.h"
 #include "finance/PledgeWindows.h"
 #include "registers/Corvane.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include "reports/Scrivel.h"
 #include "ui/BrowseList.h"
 #include "ui/FieldEditors.h"

@@ -9,7 +9,7 @@
 #include "finance/StaffForm.h"
 #include "finance/StaffWindows.h"
 #include "registers/Corvane.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include "reports/Scrivel.h"
 #include "ui/BrowseList.h"
 #include "ui/DateRangeWindow.h"

@@ -1,6 +1,6 @@
 #include "core/Query.h"
 #include "TestData.h"
-#include "registers/CsvImport.h"
+#include "core/CsvImport.h"
 #include "registers/ReferenceData.h"
 
 #include <QBuffer>
@@ -223,7 +223,7 @@ void TestCodesImport::onlyTheCodeListsMayBeLoaded() {
     QVERIFY(CsvImport::allowed(TableId::PSCODES));
     QVERIFY(CsvImport::allowed(TableId::PCODES));
     QVERIFY(CsvImport::allowed(TableId::TCODES));
-    QVERIFY(!CsvImport::allowed(TableId::PARISHN));
+    QVERIFY(!CsvImport::allowed(TableId::MAINCON));
     QVERIFY(!CsvImport::allowed(TableId::USERS));
 }
 
@@ -256,7 +256,7 @@ void TestCodesImport::commandLine() {
     QVERIFY2(err.contains(bad + QStringLiteral(": line 3: TCO:WHERE")), qPrintable(err));
     QVERIFY(err.contains(QStringLiteral("nothing was loaded into TCODES")));
 
-    QCOMPARE(runCli({"import-csv", "PARISHN", bad}, &out, &err), 2);
+    QCOMPARE(runCli({"import-csv", "MAINCON", bad}, &out, &err), 2);
     QVERIFY(err.contains(QStringLiteral("PSCODES, PCODES, TCODES")));
 
     QCOMPARE(count(data.db(), TableId::TCODES), before + 2);

@@ -1,5 +1,6 @@
 #include "CsvImport.h"
 #include "core/Picture.h"
+#include <QFile>
 #include <QIODevice>
 #include <QSet>
 #include <optional>
@@ -45,6 +46,44 @@ qsizetype controlCharacter(const QString& v, bool lineBreaks) {
 
 CsvImport::CsvImport(TableId table) : m_table(table) {}
 
+CsvImport::~CsvImport() = default;
+
+void CsvImport::setHeadings(const QHash<QString, QString>& headingToField) {
+    m_headings.clear();
+    for (auto it = headingToField.begin(); it != headingToField.end(); ++it) m_headings.insert(it.key().trimmed().toLower(), it.value().trimmed());
+}
+
+Status CsvImport::readHeadings(const QString& fileName, QHash<QString, QString>* headingToField) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return Status::error(QStringLiteral("%1 cannot be opened: %2").arg(fileName, f.errorString()));
+    const QString text = decode(f.readAll());
+    QHash<QString, QString> pairs;
+    int lineNumber = 0;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('['))) continue;
+        QStringList pair;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!line.startsWith(QLatin1Char('"')) && eq > 0) {
+            pair = QStringList{line.left(eq), line.mid(eq + 1)};
+        } else {
+            QString error;
+            const std::vector<Row> rows = parse(line, &error);
+            if (rows.size() == 1) pair = rows.front().fields;
+        }
+        for (QString& v : pair) {
+            v = v.trimmed();
+            if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
+        }
+        if (pair.size() != 2 || pair[0].isEmpty() || pair[1].isEmpty())
+            return Status::error(QStringLiteral("%1, line %2: a line must pair a heading with a field (Last name=Surname)").arg(fileName).arg(lineNumber), Status::Invalid);
+        pairs.insert(pair[0], pair[1]);
+    }
+    *headingToField = pairs;
+    return Status();
+}
+
 void CsvImport::allow(TableId table, RowCompleter complete) {
     for (Allowed& a : allowedTables())
         if (a.table == table) {
@@ -67,7 +106,69 @@ constexpr qint64 kPieceBytes = 256 * 1024;
 constexpr qsizetype kShownCharacters = 40;
 }  // namespace
 
-CsvImport::Reader::Reader(QIODevice& in) : m_in(&in), m_decode(std::make_unique<QStringDecoder>(QStringDecoder::Utf8)) {}
+namespace {
+// Whether the bytes from here to the end are UTF-8; a sequence cut off by the end is not.
+bool validUtf8(QIODevice& in) {
+    int pending = 0;   // continuation bytes still owed by the sequence in hand
+    while (true) {
+        const QByteArray piece = in.read(kPieceBytes);
+        if (piece.isEmpty()) return pending == 0;
+        for (const char ch : piece) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (pending > 0) {
+                if ((b & 0xC0) != 0x80) return false;
+                --pending;
+            } else if (b >= 0x80) {
+                if (b >= 0xC2 && b <= 0xDF) pending = 1;
+                else if (b >= 0xE0 && b <= 0xEF) pending = 2;
+                else if (b >= 0xF0 && b <= 0xF4) pending = 3;
+                else return false;
+            }
+        }
+    }
+}
+
+// Windows-1252 is Latin-1 but for 0x80 to 0x9F; the five codes it leaves unused stay control
+// characters, which the checks refuse.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                           0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                           0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray& bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char16_t(b);
+    }
+    return out;
+}
+}  // namespace
+
+CsvImport::Reader::Reader(QIODevice& in) : m_in(&in) {
+    const QByteArray head = in.peek(4);
+    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
+    if (head.startsWith("\xFF\xFE")) encoding = QStringDecoder::Utf16LE;
+    else if (head.startsWith("\xFE\xFF")) encoding = QStringDecoder::Utf16BE;
+    else if (!in.isSequential()) {
+        const qint64 start = in.pos();
+        m_windows1252 = !validUtf8(in);
+        if (!in.seek(start)) m_error = QStringLiteral("The file cannot be read again from its start");
+        if (m_windows1252 && head.startsWith("\xEF\xBB\xBF")) in.read(3);
+    }
+    if (!in.isSequential()) m_size = in.size() - in.pos();
+    if (!m_windows1252) m_decode = std::make_unique<QStringDecoder>(encoding);
+}
+
+double CsvImport::Reader::fraction() const { return m_size > 0 ? std::min(1.0, double(m_read) / double(m_size)) : 0.0; }
+
+QString CsvImport::decode(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) return fromWindows1252(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
 
 CsvImport::Reader::Reader(const QString& text) : m_text(text) {}
 
@@ -79,8 +180,14 @@ bool CsvImport::Reader::more() {
             m_in = nullptr;
             return false;
         }
+        m_read += piece.size();
         m_text.remove(0, m_pos);
         m_pos = 0;
+        if (m_windows1252) {
+            m_text += fromWindows1252(piece);
+            if (m_pos < m_text.size()) return true;
+            continue;
+        }
         m_text += (*m_decode)(piece);
         if (m_decode->hasError()) {
             m_error = QStringLiteral("The file is not UTF-8 text");
@@ -197,7 +304,7 @@ bool CsvImport::mapHeader(const Row& header) {
     m_columns.clear();
     bool ok = true;
     for (const QString& raw : header.fields) {
-        QString name = raw.trimmed();
+        QString name = m_headings.value(raw.trimmed().toLower(), raw.trimmed());
         const qsizetype colon = name.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
             if (name.left(colon).compare(t.prefix, Qt::CaseInsensitive) != 0) {
@@ -299,20 +406,38 @@ Status CsvImport::run(Database& db, const QString& text) {
 }
 
 Status CsvImport::run(Database& db, Reader& in) {
+    Status st = begin(db, in);
+    bool finished = false;
+    double progress = 0;
+    while (st.ok() && !finished) st = step(QDeadlineTimer::Forever, &finished, &progress);
+    if (!st.ok()) {
+        m_tx.reset();
+        return st;
+    }
+    return finish();
+}
+
+Status CsvImport::unreadable() {
+    m_tx.reset();
+    if (m_in->error().startsWith(QLatin1String("line "))) {
+        m_problems << m_in->error();
+        return Status::error(QStringLiteral("The file cannot be read as CSV; nothing was loaded"), Status::Invalid);
+    }
+    return Status::error(m_in->error() + QStringLiteral("; nothing was loaded"), Status::Invalid);
+}
+
+Status CsvImport::begin(Database& db, Reader& in) {
     const TableDef& t = Catalogue::table(m_table);
+    m_db = &db;
+    m_in = &in;
+    m_tx.reset();
+    m_inserted = 0;
     m_loaded = 0;
     m_bad = 0;
     m_problemCount = 0;
     m_problems.clear();
     if (t.workTable) return Status::error(QStringLiteral("%1 is filled by the program, not loaded").arg(t.name), Status::Invalid);
 
-    const auto unreadable = [&] {
-        if (in.error().startsWith(QLatin1String("line "))) {
-            m_problems << in.error();
-            return Status::error(QStringLiteral("The file cannot be read as CSV; nothing was loaded"), Status::Invalid);
-        }
-        return Status::error(in.error() + QStringLiteral("; nothing was loaded"), Status::Invalid);
-    };
     Row row;
     if (!in.next(row)) {
         if (!in.error().isEmpty()) return unreadable();
@@ -322,45 +447,71 @@ Status CsvImport::run(Database& db, Reader& in) {
 
     // Inside a caller's transaction this is a savepoint: a file with bad rows leaves nothing
     // behind even when the caller goes on to commit its own work.
-    Transaction tx(db);
-    if (!tx.status().ok()) return tx.status();
+    m_tx = std::make_unique<Transaction>(db);
+    if (!m_tx->status().ok()) {
+        const Status st = m_tx->status();
+        m_tx.reset();
+        return st;
+    }
+    return Status();
+}
+
+Status CsvImport::step(const QDeadlineTimer& deadline, bool* finished, double* progress) {
+    *finished = false;
+    if (!m_tx) return Status::error(QStringLiteral("The import has not begun"));
+    Database& db = *m_db;
     const Allowed* rules = findAllowed(m_table);
     Record rec(m_table);
-    int inserted = 0;
-    while (in.next(row)) {
+    Row row;
+    // The clock is read once in a while: reading it costs more than a plain row.
+    constexpr int kRowsBetweenClockReadings = 64;
+    for (int n = 1;; ++n) {
+        if (!m_in->next(row)) {
+            // The rows read so far go with the transaction: a file that breaks off loads nothing.
+            if (!m_in->error().isEmpty()) return unreadable();
+            *finished = true;
+            *progress = 1.0;
+            return Status();
+        }
         rec.clear();
         if (!fill(row, rec)) {
             ++m_bad;
-            continue;
-        }
-        if (rules && rules->complete) {
-            const Status done = rules->complete(db, rec);
+        } else {
+            Status done;
+            if (rules && rules->complete) done = rules->complete(db, rec);
+            // Once a row is bad nothing will be kept, but the rest are still checked so that
+            // one run reports every mistake.
+            if (done.ok()) done = db.insert(rec);
             if (!done.ok()) {
-                if (done.code() != Status::Invalid) return done;
+                if (done.code() != Status::Duplicate && done.code() != Status::Invalid) {
+                    m_tx.reset();
+                    return done;
+                }
                 problem(row.line, done.message());
                 ++m_bad;
-                continue;
+            } else {
+                ++m_inserted;
             }
         }
-        // Once a row is bad nothing will be kept, but the rest are still checked so that
-        // one run reports every mistake.
-        const Status st = db.insert(rec);
-        if (!st.ok()) {
-            if (st.code() != Status::Duplicate && st.code() != Status::Invalid) return st;
-            problem(row.line, st.message());
-            ++m_bad;
-            continue;
-        }
-        ++inserted;
+        if (n % kRowsBetweenClockReadings == 0 && deadline.hasExpired()) break;
     }
-    // The rows read so far go with the transaction: a file that breaks off loads nothing.
-    if (!in.error().isEmpty()) return unreadable();
-    if (m_bad > 0) {
-        if (m_problemCount > kMaxReported) m_problems << QStringLiteral("... and %1 more").arg(m_problemCount - kMaxReported);
-        return Status::error(QStringLiteral("%1 bad row(s); nothing was loaded into %2").arg(m_bad).arg(t.name), Status::Invalid);
-    }
-    const Status st = tx.commit();
+    *progress = m_in->fraction();
+    return Status();
+}
+
+Status CsvImport::badRows() {
+    m_tx.reset();
+    if (m_problemCount > kMaxReported) m_problems << QStringLiteral("... and %1 more").arg(m_problemCount - kMaxReported);
+    const TableDef& t = Catalogue::table(m_table);
+    return Status::error(QStringLiteral("%1 bad row(s); nothing was loaded into %2").arg(m_bad).arg(t.name), Status::Invalid);
+}
+
+Status CsvImport::finish() {
+    if (!m_tx) return Status::error(QStringLiteral("The import has not begun"));
+    if (m_bad > 0) return badRows();
+    const Status st = m_dryRun ? m_tx->rollback() : m_tx->commit();
+    m_tx.reset();
     if (!st.ok()) return st;
-    m_loaded = inserted;
+    m_loaded = m_inserted;
     return Status();
 }
