@@ -51,25 +51,25 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/Vesperon.Pdf ${CMAKE_BINARY_DIR}/bin/Vespe
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/manual DESTINATION ${VESPERON_DOCDIR} FILES_MATCHING PATTERN "*.png")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/copyright COPYONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${VESPERON_DOCDIR})
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
-  COMMAND ${CMAKE_COMMAND} -E echo "vesperon (${PROJECT_VERSION}) stable; urgency=medium" > ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
-  COMMAND ${CMAKE_COMMAND} -E echo "" >> ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
-  COMMAND ${CMAKE_COMMAND} -E echo "  * Release ${PROJECT_VERSION}." >> ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
-  COMMAND ${CMAKE_COMMAND} -E echo "" >> ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
-  COMMAND ${CMAKE_COMMAND} -E echo " -- Vesperon developers <developers@vesperon.org>  Sun, 13 Dec 2026 00:00:00 +0000" >> ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
-  COMMAND gzip -n -9 -f ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E echo "vesperon (${PROJECT_VERSION}) stable; urgency=medium" > ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E echo "" >> ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E echo "  * Release ${PROJECT_VERSION}." >> ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E echo "" >> ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E echo " -- Vesperon developers <developers@vesperon.org>  Sun, 13 Dec 2026 00:00:00 +0000" >> ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -n -9 -f ${CMAKE_BINARY_DIR}/packaging/changelog
   VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${VESPERON_DOCDIR})
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${VESPERON_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesperon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vesperon developers <developers@vesperon.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "parish administration")
-set(CPACK_PACKAGE_DESCRIPTION "Vesperon keeps the registers of one church parish, its books and
-salaries, greetings and letters, and prints its reports to the screen, a printer,
-PDF or text. vesperon-cli does the same work from the command line.")
+set(CPACK_PACKAGE_DESCRIPTION "Vesperon keeps the registers of one church parish, its books
+and salaries, greetings and letters, and prints its reports to the screen, a
+printer, PDF or text. vesperon-cli does the same work from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -46,7 +46,7 @@ for prog in vesperon vesperon-cli; do
   [[ "$runpath" != *"$build"* ]] || fail "$prog still points into the build folder: $runpath"
   # Every library of ours resolves inside the unpacked root.
   while read -r lib path; do
-    [[ "$path" == "$root"/usr/lib/vesperon/* ]] || fail "$prog loads $lib from $path"
+    [[ "$(realpath "$path")" == "$root"/usr/lib/vesperon/* ]] || fail "$prog loads $lib from $path"
   done < <(env -u LD_LIBRARY_PATH ldd "$root/usr/bin/$prog" | awk '/lib(base_|corvane|scrivel|aidrune)/ {print $1, $3}')
 done
 
@@ -61,8 +61,7 @@ ls "$data"/*.db >/dev/null 2>&1 || fail "init made no database in $data"
 env -u LD_LIBRARY_PATH "$root/usr/bin/vesperon-cli" --data "$data" check || fail "check after init"
 
 desktop-file-validate "$root/usr/share/applications/vesperon.desktop" || fail "desktop entry"
-appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.vesperon.Vesperon.metainfo.xml" >/dev/null ||
-  appstreamcli validate --no-net "$root/usr/share/metainfo/org.vesperon.Vesperon.metainfo.xml" || fail "metainfo"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.vesperon.Vesperon.metainfo.xml" || fail "metainfo"
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "package $deb: all checks passed"
