@@ -35,7 +35,7 @@ ValueFn constantKey() {
 ReportDefinition PrintPledgesByDateRange(const Procedures::Args&) {
     ReportDefinition s = reportOn(QStringLiteral("PrintPledgesByDateRange"), TableId::PLEDGE, PLE::KEYNUMBER,
                                   rangeOf(PLE::Date) && Cond::ne(PLE::Amount, Money()), QStringLiteral("Generating report......"));
-    s.join = Join{TableId::PARISHN, PAR::KEY_NUMBER, [](const Record& p) { return Cond::eq(PAR::Number, p.get(PLE::NUMBER)); }};
+    s.join = Join::on(PAR::Number, PLE::NUMBER, PAR::KEY_NUMBER);
     s.open = [](Database&, ReportContext::Run& run) {
         const Picture d10(QStringLiteral("@D10"));
         run.strings[kRange] = fit(QStringLiteral("PLEDGES RECEIVED FOR THE DATE RANGE ") + d10.formatDate(GLO.StartDate) + QStringLiteral(" TO ") +
@@ -94,7 +94,7 @@ const std::vector<SumColumn>& sumColumns() {
 }
 
 Join employeeOf() {
-    return Join{TableId::STAFF, STA::KEY_NUMBER, [](const Record& s) { return Cond::eq(STA::Number, s.get(SAL::NUMBER)); }};
+    return Join::on(STA::Number, SAL::NUMBER, STA::KEY_NUMBER);
 }
 
 ReportDefinition salarySummary(const QString& name, const Cond& filter, std::function<QString()> rangeText) {

@@ -49,7 +49,7 @@ ReportDefinition reportOn(const QString& name, TableId table, const KeyRef& key,
 }
 
 Join godparentsOf() {
-    return Join{TableId::GPARENTS, GPA::KEYNUMBER, [](const Record& b) { return Cond::eq(GPA::NUMBER, b.get(BAP::NUMBER)); }};
+    return Join::on(GPA::NUMBER, BAP::NUMBER, GPA::KEYNUMBER);
 }
 
 QString godparentLine(const Record& g) {

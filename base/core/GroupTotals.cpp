@@ -2,6 +2,7 @@
 #include "core/Schema.h"
 #include <sqlite3.h>
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 GroupTotals::GroupTotals(Database& db, TableId table) : m_db(db), m_table(Catalogue::table(table)) {}
@@ -24,23 +25,40 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
         sql += QStringLiteral(" WHERE ") + m_cond.sql();
         binds << m_cond.binds();
     }
-    struct Sums { qint64 firstRow; std::vector<qint64> values; };
-    std::unordered_map<qint64, Sums> groups;
+    // One slot of running sums per group, in one flat array: a row costs a hash look-up and the
+    // additions, with nothing allocated.
     const size_t n = m_sums.size();
+    std::unordered_map<qint64, size_t> slotOf;
+    std::vector<qint64> keys, firstRows, sums;
+    qint64 lastKey = 0;
+    size_t last = SIZE_MAX;
     Status st = m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), [&](sqlite3_stmt* s) {
-        auto [it, added] = groups.try_emplace(sqlite3_column_int64(s, 0), Sums{sqlite3_column_int64(s, 1), std::vector<qint64>(n, 0)});
-        if (!added) it->second.firstRow = std::min(it->second.firstRow, sqlite3_column_int64(s, 1));
-        for (size_t i = 0; i < n; ++i) it->second.values[i] += sqlite3_column_int64(s, int(i) + 2);
+        const qint64 key = sqlite3_column_int64(s, 0);
+        const qint64 row = sqlite3_column_int64(s, 1);
+        if (last == SIZE_MAX || key != lastKey) {
+            const auto [it, added] = slotOf.try_emplace(key, keys.size());
+            if (added) {
+                keys.push_back(key);
+                firstRows.push_back(row);
+                sums.resize(sums.size() + n, 0);
+            }
+            last = it->second;
+            lastKey = key;
+        }
+        firstRows[last] = std::min(firstRows[last], row);
+        qint64* to = sums.data() + last * n;
+        for (size_t i = 0; i < n; ++i) to[i] += sqlite3_column_int64(s, int(i) + 2);
         return true;
     });
     if (!st.ok()) return st;
-    std::vector<std::pair<qint64, Sums>> ordered(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, g] : ordered) {
+    std::vector<size_t> order(keys.size());
+    for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+    std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (const size_t g : order) {
         Record r(m_table.id);
-        r.loadValue(m_group, QVariant(key));
-        for (size_t i = 0; i < n; ++i) r.loadValue(m_sums[i], QVariant(g.values[i]));
-        r.setStorage(g.firstRow, 0);
+        r.loadValue(m_group, QVariant(keys[g]));
+        for (size_t i = 0; i < n; ++i) r.loadValue(m_sums[i], QVariant(sums[g * n + i]));
+        r.setStorage(firstRows[g], 0);
         if (!fn(r)) break;
     }
     return {};

@@ -80,6 +80,17 @@ const QFontMetricsF& PageBuilder::metrics(quint16 font) {
     return *m_metrics[font];
 }
 
+qreal PageBuilder::advance(quint16 font, const QString& text) {
+    if (m_advances.size() <= font) m_advances.resize(size_t(font) + 1);
+    QHash<QString, qreal>& known = m_advances[font];
+    if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
+    // Bounded: a long listing of distinct values would otherwise keep every one.
+    if (known.size() >= 4096) known.clear();
+    const qreal w = metrics(font).horizontalAdvance(text);
+    known.insert(text, w);
+    return w;
+}
+
 // A vertical position or height as laid out: on the text grid, at the nearest whole row.
 int PageBuilder::down(int mils) const { return m_cells ? TextGrid::snap(mils) : mils; }
 
@@ -102,18 +113,25 @@ PageBuilder::Lines PageBuilder::layText(const Band& band, const ReportContext& c
             width = TextGrid::cells(m_layout.left + e.x, w).count;
             advance = [](const QString& s) { return qreal(s.size()); };
         } else {
-            const QFontMetricsF* fm = &metrics(fontId(e.font));
-            advance = [fm](const QString& s) { return fm->horizontalAdvance(s); };
+            const quint16 font = fontId(e.font);
+            advance = [this, font](const QString& s) { return this->advance(font, s); };
         }
         if (e.kind == Element::Kind::Block) {
-            out[k] = wrap(text, width, advance);
+            out[k].lines = wrap(text, width, advance);
             continue;
         }
         // What is printed of a text: trailing blanks, and the blanks around aligned text, take no room.
         const QString ink = e.align == Align::Left ? withoutTrailingBlanks(text) : text.trimmed();
-        if (w <= 0 || advance(ink) <= width) out[k] = QStringList{text};
-        else if (grow) out[k] = wrap(ink, width, advance);
-        else out[k] = QStringList{cut(ink, width, advance)};
+        if (w <= 0) {
+            out[k].lines = QStringList{text};
+        } else if (const qreal inkWidth = advance(ink); inkWidth <= width) {
+            out[k].lines = QStringList{text};
+            if (!m_cells && ink.size() == text.size()) out[k].advance = inkWidth;
+        } else if (grow) {
+            out[k].lines = wrap(ink, width, advance);
+        } else {
+            out[k].lines = QStringList{cut(ink, width, advance)};
+        }
     }
     return out;
 }
@@ -135,7 +153,7 @@ std::vector<int> PageBuilder::pushDown(const Band& band, const Lines& lines, int
         for (; j < order.size() && down(el[order[j]].y) == y; ++j) {
             const size_t k = order[j];
             shift[k] = s;
-            const int n = int(lines[k].size());
+            const int n = int(lines[k].lines.size());
             if (n == 0) continue;
             const int lh = lineHeight(fontId(el[k].font));
             // A block always takes its lines; a text only when it wrapped (or, on the grid, its row).
@@ -217,7 +235,7 @@ void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const
             item.font = fontId(e.font);
             const int lh = lineHeight(item.font);
             item.h = e.kind == Element::Kind::Block ? lh : textHeight(item.font);
-            const QStringList& text = lines[k];
+            const QStringList& text = lines[k].lines;
             int from = 0, to = int(text.size());
             if (int(k) == flowing) {
                 from = firstLine;
@@ -229,6 +247,7 @@ void PageBuilder::put(const Band& band, const ReportContext& ctx, int top, const
                 PageItem li = item;
                 li.y = item.y + (l - from) * lh;
                 li.text = text[l];
+                if (to - from == 1 && text.size() == 1) li.advance = lines[k].advance;
                 m_page.items.push_back(std::move(li));
             }
             continue;
@@ -264,7 +283,7 @@ Status PageBuilder::placeBand(const Band& band, const ReportContext& ctx) {
     int flowing = -1, flowTop = 0, flowLineHeight = 0, flowLines = 0;
     for (size_t k = 0; k < band.elements().size(); ++k) {
         const Element& e = band.elements()[k];
-        const int n = int(lines[k].size());
+        const int n = int(lines[k].lines.size());
         if (n > flowLines && (e.kind == Element::Kind::Block || n > 1)) {
             flowing = int(k);
             flowTop = down(e.y) + shift[k];

@@ -2,6 +2,7 @@
 #include "report/ReportExport.h"
 #include "report/ReportLayout.h"
 #include <QFontMetricsF>
+#include <QHash>
 #include <memory>
 
 namespace Report {
@@ -29,11 +30,17 @@ public:
 
 private:
     // The text of each text and block element of a band, in lines that fit its width; empty for
-    // the other elements.
-    using Lines = std::vector<QStringList>;
+    // the other elements. A text that fits on one line as it is keeps the width it was measured
+    // at, so that a renderer aligning it need not measure it again.
+    struct Laid {
+        QStringList lines;
+        qreal advance = -1;
+    };
+    using Lines = std::vector<Laid>;
 
     quint16 fontId(const FontStyle& f);
     const QFontMetricsF& metrics(quint16 font);
+    qreal advance(quint16 font, const QString& text);
     int down(int mils) const;
     int lineHeight(quint16 font);
     int textHeight(quint16 font);
@@ -57,6 +64,8 @@ private:
     DocumentInfo m_info;
     bool m_cells = false;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    // Widths already measured, per font: headings repeat on every page, amounts often repeat.
+    std::vector<QHash<QString, qreal>> m_advances;
     ReportContext m_ctx[2];
     int m_cur = 0;
     const ReportContext* m_last = nullptr;   // the context of the last band printed

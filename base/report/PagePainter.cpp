@@ -33,7 +33,7 @@ void PagePainter::paint(QPainter& p, const Page& page) {
             if (current != i.font) { p.setFont(f.font); current = i.font; }
             qreal x = i.x;
             if (i.align != Align::Left) {
-                const qreal adv = f.metrics->horizontalAdvance(i.text);
+                const qreal adv = i.advance >= 0 ? i.advance : f.metrics->horizontalAdvance(i.text);
                 x += i.align == Align::Center ? (i.w - adv) / 2 : i.w - adv;
             }
             p.drawText(QPointF(x, i.y + f.metrics->ascent()), i.text);

@@ -5,6 +5,8 @@
 #include "report/ReportLayout.h"
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace Report {
 
@@ -14,6 +16,19 @@ struct Join {
     TableId table;
     KeyRef order;
     std::function<Cond(const Record& parent)> match;
+    // Set by on(): the match is one number field of the joined table (first) equal to one of the
+    // parent's (second), so a run that knows its records beforehand (totals only) can read the
+    // joined rows of them all in one pass.
+    std::optional<std::pair<FieldRef, FieldRef>> equal;
+
+    // The rows of joined's table whose joined field equals the parent's field, in order.
+    template <class V>
+    static Join on(const TypedField<V>& joined, const TypedField<V>& parent, const KeyRef& order) {
+        static_assert(!std::is_same_v<V, QString>, "an equality join on numbers or dates");
+        Join j{joined.table, order, [joined, parent](const Record& p) { return Cond::eq(joined, p.get(parent)); }, {}};
+        j.equal = std::make_pair(FieldRef(joined), FieldRef(parent));
+        return j;
+    }
 };
 
 // All a report adds to the engine: its table, order, filter, parameters, computed strings and

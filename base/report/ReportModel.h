@@ -29,6 +29,7 @@ struct PageItem {
     qint32 x = 0, y = 0;   // top-left; lines run from (x, y) to (x + w, y + h)
     qint32 w = 0, h = 0;
     QString text;          // the text, or the image file's name
+    qreal advance = -1;    // text: its width in its font as laid out, when known (< 0: not measured)
 };
 
 struct Page {

@@ -33,6 +33,7 @@ Status ReportProcess::open(Database& db) {
             return true;
         });
         m_total = qint64(m_totals.size());
+        if (m_status.ok() && m_definition.join && m_definition.join->equal && !m_totals.empty()) m_status = readJoined();
     } else {
         m_total = query().count(&m_status);
     }
@@ -43,21 +44,58 @@ Status ReportProcess::open(Database& db) {
     return m_status = m_builder->start();
 }
 
+// The rows a totals-only run prints are known before it prints any: the joined rows of them all
+// come from one query over the range of values they match, not one look-up each.
+Status ReportProcess::readJoined() {
+    const Join& j = *m_definition.join;
+    const auto& [joined, parent] = *j.equal;
+    std::unordered_map<qint64, std::vector<Record>> byValue;
+    qint64 lo = 0, hi = 0;
+    for (const Record& r : m_totals) {
+        const qint64 v = r.value(parent.index).toLongLong();
+        if (byValue.empty() || v < lo) lo = v;
+        if (byValue.empty() || v > hi) hi = v;
+        byValue.try_emplace(v);
+    }
+    Query q(*m_db, j.table);
+    q.where(Cond::compare(joined, ">=", lo) && Cond::compare(joined, "<=", hi)).orderBy(j.order);
+    const Status st = q.forEach([&](const Record& c) {
+        if (auto it = byValue.find(c.value(joined.index).toLongLong()); it != byValue.end()) it->second.push_back(c);
+        return true;
+    });
+    if (!st.ok()) return st;
+    m_joinedByValue = std::move(byValue);
+    m_noMatch.assign(1, Record(j.table));
+    m_joinedRead = true;
+    return st;
+}
+
+// The joined rows of r, at least one (blank when nothing matches); null when reading failed.
+const std::vector<Record>* ReportProcess::joinedRows(const Record& r) {
+    const Join& j = *m_definition.join;
+    if (m_joinedRead) {
+        const auto it = m_joinedByValue.find(r.value(j.equal->second.index).toLongLong());
+        return it != m_joinedByValue.end() && !it->second.empty() ? &it->second : &m_noMatch;
+    }
+    const Cond match = j.match(r);
+    if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
+        Query jq(*m_db, j.table);
+        jq.where(match).orderBy(j.order);
+        m_joined = jq.fetch(&m_status);
+        if (!m_status.ok()) return nullptr;
+        if (m_joined.empty()) m_joined.emplace_back(j.table);
+        m_joinSql = match.sql();
+        m_joinBinds = match.binds();
+        m_haveJoined = true;
+    }
+    return &m_joined;
+}
+
 bool ReportProcess::print(const Record& r) {
     if (m_definition.join) {
-        const Join& j = *m_definition.join;
-        const Cond match = j.match(r);
-        if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
-            Query jq(*m_db, j.table);
-            jq.where(match).orderBy(j.order);
-            m_joined = jq.fetch(&m_status);
-            if (!m_status.ok()) return false;
-            if (m_joined.empty()) m_joined.emplace_back(j.table);
-            m_joinSql = match.sql();
-            m_joinBinds = match.binds();
-            m_haveJoined = true;
-        }
-        for (const Record& c : m_joined) {
+        const std::vector<Record>* joined = joinedRows(r);
+        if (!joined) return false;
+        for (const Record& c : *joined) {
             ReportContext& ctx = m_builder->current();
             ctx.setRecord(r);
             ctx.setRecord(c);

@@ -3,6 +3,7 @@
 #include "report/PageBuilder.h"
 #include "report/ReportDefinition.h"
 #include <memory>
+#include <unordered_map>
 
 namespace Report {
 
@@ -44,6 +45,13 @@ private:
     QVariantList m_joinBinds;
     std::vector<Record> m_joined;
     bool m_haveJoined = false;
+    // A totals-only run's joined rows, read by open() in one pass when the join is an equality,
+    // by the value they match; one blank record for a value without any.
+    Status readJoined();
+    const std::vector<Record>* joinedRows(const Record& r);
+    std::unordered_map<qint64, std::vector<Record>> m_joinedByValue;
+    std::vector<Record> m_noMatch;
+    bool m_joinedRead = false;
     qint64 m_total = 0;
     qint64 m_read = 0;
     bool m_done = false;

@@ -1,4 +1,5 @@
 #include "core/Query.h"
+#include "core/GroupTotals.h"
 #include "core/platform/Platform.h"
 #include "core/CsvImport.h"
 #include "TestData.h"
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <future>
+#include <map>
 #include <thread>
 
 // The storage conventions other tools rely on, checked on the stored rows themselves.
@@ -31,6 +33,7 @@ private slots:
     void importInsideATransactionKeepsNothingOnBadRows();
     void sameQueryInsideItsOwnLoop();
     void aFailedStepIsAnErrorNotANumber();
+    void groupTotalsAddUpEachGroupInItsOrder();
     void deleteChecksTheVersion();
     void duplicateKeysAreToldInTheUsersWords_data();
     void duplicateKeysAreToldInTheUsersWords();
@@ -396,6 +399,43 @@ void TestStorage::aFailedStepIsAnErrorNotANumber() {
     QCOMPARE(Query(db, TableId::PARISHN).where(Cond::eq(PAR::Number, qint64(0))).count(), qint64(0));
     QCOMPARE(db.schemaVersion(&st), Database::kSchemaVersion);
     QVERIFY(st.ok());
+}
+
+// One record per employee number, in number order, whatever order the rows were stored in:
+// runs of one employee, employees coming back after others, a row the filter leaves out.
+void TestStorage::groupTotalsAddUpEachGroupInItsOrder() {
+    TestData data;
+    Database& db = data.db();
+    const Date in = Date::fromYmd(2026, 3, 25), out = Date::fromYmd(2026, 4, 25);
+    struct Row { qint64 employee; Date date; qint64 salary, tax; };
+    const Row rows[] = {{7, in, 100, 1}, {7, in, 200, 2}, {3, in, 400, 4}, {7, in, 800, 8}, {3, out, 1600, 16}, {12, in, 3200, 32}, {3, in, 6400, 64}};
+    std::map<qint64, qint64> firstRow;
+    for (const Row& r : rows) {
+        Record s(TableId::SALARIES);
+        s.set(SAL::NUMBER, r.employee);
+        s.set(SAL::Date, r.date);
+        s.set(SAL::SALARY, Money::fromCents(r.salary));
+        s.set(SAL::TAX, Money::fromCents(r.tax));
+        QVERIFY(db.insert(s).ok());
+        if (r.date == in) firstRow.try_emplace(r.employee, s.rowId());
+    }
+    GroupTotals sums(db, TableId::SALARIES);
+    sums.where(Cond::eq(SAL::Date, in)).groupBy(SAL::NUMBER).sum(SAL::SALARY).sum(SAL::TAX);
+    QList<QList<qint64>> got;
+    QVERIFY(sums.forEach([&](const Record& r) {
+        got.append({r.get(SAL::NUMBER), r.get(SAL::SALARY).cents(), r.get(SAL::TAX).cents(), r.rowId(), r.get(SAL::GROSS).cents()});
+        return true;
+    }).ok());
+    // The group's first row stands for it (a record of sums has no row of its own); unsummed amounts stay empty.
+    const QList<QList<qint64>> want = {{3, 6800, 68, firstRow[3], 0}, {7, 1100, 11, firstRow[7], 0}, {12, 3200, 32, firstRow[12], 0}};
+    QCOMPARE(got, want);
+
+    int seen = 0;
+    QVERIFY(sums.forEach([&](const Record&) { return ++seen < 2; }).ok());
+    QCOMPARE(seen, 2);
+    GroupTotals byText(db, TableId::STAFF);
+    byText.groupBy(STA::Surname);
+    QCOMPARE(byText.forEach([](const Record&) { return true; }).code(), Status::Invalid);
 }
 
 void TestStorage::deleteChecksTheVersion() {

@@ -43,6 +43,7 @@ private slots:
     void salaryDateWindows();
     void paySlipLeavesZeroAmountsBlank();
     void summaryAddsAnEmployeesRowsOnOneLine();
+    void summaryNamesEachEmployeeBesideTheirOwnSums();
     void commandLinePrintouts();
 
 private:
@@ -398,6 +399,40 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
     QVERIFY(total > 0);
     QCOMPARE(t.at(total + 1), QStringLiteral("4200.50"));
     QVERIFY(!t.contains(QStringLiteral("999.00")));
+}
+
+// The names come from the staff file for all employees at once: each stays beside its own sums,
+// an employee without pay in the range prints nothing, and pay of a number the staff file no longer
+// holds still prints, without a name.
+void TestSalaries::summaryNamesEachEmployeeBesideTheirOwnSums() {
+    TestData data;
+    const qint64 a = addEmployee(data.db(), QStringLiteral("Adams"));
+    const qint64 b = addEmployee(data.db(), QStringLiteral("Brink"));
+    const qint64 c = addEmployee(data.db(), QStringLiteral("Cele"));
+    const Date day = Date::fromYmd(2026, 11, 25);
+    auto pay = [&](qint64 who, Date when, const char* salary) {
+        Record r(TableId::SALARIES);
+        r.set(SAL::NUMBER, who);
+        r.set(SAL::Date, when);
+        r.set(SAL::SALARY, rand(salary));
+        SalaryArithmetic::work(r, kThreshold);
+        QVERIFY(data.db().insert(r).ok());
+    };
+    pay(c + 5, day, "700");
+    pay(c, day, "300");
+    pay(b, day.addDays(1), "999");
+    pay(a, day, "100");
+    GLO.StartDate = day;
+    const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
+    QCOMPARE(pages.size(), size_t(1));
+    const QStringList t = pages[0].texts();
+    const qsizetype adams = t.indexOf(QStringLiteral("Adams - Anna")), cele = t.indexOf(QStringLiteral("Cele - Anna"));
+    const qsizetype unnamed = t.indexOf(QStringLiteral("700.00")) - 1;
+    QVERIFY(adams >= 0 && cele > adams && unnamed > cele);
+    QCOMPARE(t.at(adams + 1), QStringLiteral("100.00"));
+    QCOMPARE(t.at(cele + 1), QStringLiteral("300.00"));
+    QVERIFY2(!t.at(unnamed).contains(QStringLiteral("Anna")), qPrintable(t.at(unnamed)));
+    QVERIFY(!t.contains(QStringLiteral("Brink - Anna")));
 }
 
 // vesperon-cli report: --unique for the single pay slip, --start alone for the one-date printouts.

@@ -107,6 +107,22 @@ private:
         return {};
     }
 
+    // A width the layout passes on with a text, so that a renderer need not measure it again, is
+    // the text's own in its font; the text grid, measured in characters, passes none.
+    static QString firstWrongWidth(const std::vector<Page>& pages, const DocumentInfo& info) {
+        std::map<quint16, std::unique_ptr<QFontMetricsF>> metrics;
+        for (const Page& page : pages)
+            for (const PageItem& i : page.items) {
+                if (i.kind != PageItem::Kind::Text || i.advance < 0) continue;
+                const QString where = QStringLiteral("page %1, \"%2\" with width %3").arg(page.number).arg(i.text).arg(i.advance);
+                if (info.characterCells) return where + QStringLiteral(" on the text grid");
+                auto& fm = metrics[i.font];
+                if (!fm) fm = std::make_unique<QFontMetricsF>(ReportFonts::layoutFont(info.fonts[i.font]));
+                if (fm->horizontalAdvance(i.text) != i.advance) return where + QStringLiteral(", measured %1").arg(fm->horizontalAdvance(i.text));
+            }
+        return {};
+    }
+
 private slots:
     void initTestCase() {
         Scrivel::INIT(nullptr, nullptr);
@@ -855,7 +871,8 @@ private slots:
     }
 
     // The page model, laid out for paper and for the text grid: every text stays inside its
-    // column and no two texts of one line share any space, so nothing is overprinted.
+    // column and no two texts of one line share any space, so nothing is overprinted; a width
+    // passed on with a text is its own.
     void noTextOverprintsAnother_data() { everyRegisteredReport(); }
     void noTextOverprintsAnother() {
         QFETCH(QString, report);
@@ -864,7 +881,7 @@ private slots:
             PageCollector pages;
             pages.setCharacterCells(cells);
             QVERIFY(ReportProcess::run(Registry::find(report)->make(argsFor(report)), db(), pages).ok());
-            const QString problem = firstOverprint(pages.pages(), pages.info());
+            const QString problem = firstOverprint(pages.pages(), pages.info()) + firstWrongWidth(pages.pages(), pages.info());
             QVERIFY2(problem.isEmpty(), qPrintable((cells ? QStringLiteral("text grid: ") : QStringLiteral("paper: ")) + problem));
         }
     }
