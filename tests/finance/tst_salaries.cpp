@@ -65,6 +65,16 @@ qint64 addEmployee(Database& db, const QString& surname, Money salary = Money(),
     return s.get(STA::Number);
 }
 
+// One salary row as the form stores it: the salary, the rest worked out from it.
+void pay(Database& db, qint64 employee, Date when, const char* salary) {
+    Record r(TableId::SALARIES);
+    r.set(SAL::NUMBER, employee);
+    r.set(SAL::Date, when);
+    r.set(SAL::SALARY, rand(salary));
+    SalaryArithmetic::work(r, kThreshold);
+    if (!db.insert(r).ok()) qFatal("salary not stored");
+}
+
 Record onlySalary(Database& db) {
     const std::vector<Record> rows = Query(db, TableId::SALARIES).fetch();
     if (rows.size() != 1) qFatal("expected one salary row, found %d", int(rows.size()));
@@ -372,18 +382,10 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
     const qint64 a = addEmployee(data.db(), QStringLiteral("Adams"));
     const qint64 b = addEmployee(data.db(), QStringLiteral("Brink"));
     const Date day = Date::fromYmd(2026, 11, 25);
-    auto pay = [&](qint64 who, Date when, const char* salary) {
-        Record r(TableId::SALARIES);
-        r.set(SAL::NUMBER, who);
-        r.set(SAL::Date, when);
-        r.set(SAL::SALARY, rand(salary));
-        SalaryArithmetic::work(r, kThreshold);
-        QVERIFY(data.db().insert(r).ok());
-    };
-    pay(b, day, "3000");             // stored first, printed second: employees go in number order
-    pay(a, day, "1000");
-    pay(b, day.addDays(1), "999");   // another date: not in the summary
-    pay(a, day, "200.50");
+    pay(data.db(), b, day, "3000");             // stored first, printed second: employees go in number order
+    pay(data.db(), a, day, "1000");
+    pay(data.db(), b, day.addDays(1), "999");   // another date: not in the summary
+    pay(data.db(), a, day, "200.50");
     GLO.StartDate = day;
     const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
     QCOMPARE(pages.size(), size_t(1));
@@ -410,18 +412,10 @@ void TestSalaries::summaryNamesEachEmployeeBesideTheirOwnSums() {
     const qint64 b = addEmployee(data.db(), QStringLiteral("Brink"));
     const qint64 c = addEmployee(data.db(), QStringLiteral("Cele"));
     const Date day = Date::fromYmd(2026, 11, 25);
-    auto pay = [&](qint64 who, Date when, const char* salary) {
-        Record r(TableId::SALARIES);
-        r.set(SAL::NUMBER, who);
-        r.set(SAL::Date, when);
-        r.set(SAL::SALARY, rand(salary));
-        SalaryArithmetic::work(r, kThreshold);
-        QVERIFY(data.db().insert(r).ok());
-    };
-    pay(c + 5, day, "700");
-    pay(c, day, "300");
-    pay(b, day.addDays(1), "999");
-    pay(a, day, "100");
+    pay(data.db(), c + 5, day, "700");
+    pay(data.db(), c, day, "300");
+    pay(data.db(), b, day.addDays(1), "999");
+    pay(data.db(), a, day, "100");
     GLO.StartDate = day;
     const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
     QCOMPARE(pages.size(), size_t(1));
