@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/History.h"
 #include "core/Schema.h"
 #include "core/platform/Platform.h"
 #include <QDir>
@@ -270,6 +271,7 @@ Status Database::ensureSchema(QStringList* made) {
         }
     }
     st = exec(kCreateRunTable);
+    if (st.ok()) st = History::ensureTable(*this);
     if (!st.ok()) return st;
     st = tx.commit();
     if (st.ok() && made) *made = missing;
@@ -498,6 +500,9 @@ Status Database::insert(Record& r) {
     Status st = checkRanges(r);
     if (!st.ok()) return st;
     if (t.workTable && !(st = claimRun(r.runId())).ok()) return st;
+    // The record and its history row land together or not at all.
+    std::optional<Transaction> tx;
+    if (History::recorded(t) && !tx.emplace(*this).status().ok()) return tx->status();
     if (t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
@@ -520,7 +525,13 @@ Status Database::insert(Record& r) {
     }
     sqlite3_reset(s);
     r.setStorage(sqlite3_last_insert_rowid(m_db), 1);
-    return Status();
+    if (!tx) return Status();
+    if (!(st = History::write(*this, History::Action::Insert, nullptr, &r)).ok()) {
+        r.forgetStorage();
+        return st;
+    }
+    if (!(st = tx->commit()).ok()) r.forgetStorage();
+    return st;
 }
 
 namespace {
@@ -533,6 +544,15 @@ Status Database::update(Record& r) {
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
+    // The stored row, for the history's old values; read in the transaction that changes it.
+    std::optional<Transaction> tx;
+    Record before(t.id);
+    if (History::recorded(t)) {
+        if (!tx.emplace(*this).status().ok()) return tx->status();
+        before.setStorage(r.rowId(), 0);
+        const Status read = reload(before);
+        if (!read.ok() && read.code() != Status::Deleted) return read;
+    }
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
@@ -558,6 +578,10 @@ Status Database::update(Record& r) {
         if (!there.ok()) return there;
         return Status::error(kChangedMeanwhile, Status::Conflict);
     }
+    if (tx) {
+        if (!(st = History::write(*this, History::Action::Change, &before, &r)).ok()) return st;
+        if (!(st = tx->commit()).ok()) return st;
+    }
     r.setStorage(r.rowId(), r.version() + 1);
     return Status();
 }
@@ -566,6 +590,14 @@ Status Database::remove(const Record& r) {
     const TableDef& t = r.def();
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st;
+    std::optional<Transaction> tx;
+    Record before(t.id);
+    if (History::recorded(t)) {
+        if (!tx.emplace(*this).status().ok()) return tx->status();
+        before.setStorage(r.rowId(), 0);
+        const Status read = reload(before);
+        if (!read.ok() && read.code() != Status::Deleted) return read;
+    }
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
     sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);
@@ -575,7 +607,12 @@ Status Database::remove(const Record& r) {
     else if (sqlite3_step(s) != SQLITE_DONE)
         st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
     sqlite3_reset(s);
-    if (!st.ok() || sqlite3_changes(m_db) > 0) return st;
+    if (st.ok() && sqlite3_changes(m_db) > 0) {
+        // The whole record is kept, so that it can be put back.
+        if (tx && !(st = History::write(*this, History::Action::Delete, &before, nullptr)).ok()) return st;
+        return tx ? tx->commit() : st;
+    }
+    if (!st.ok()) return st;
     Record now(t.id);
     now.setStorage(r.rowId(), 0);
     const Status there = reload(now);
