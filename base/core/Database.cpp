@@ -535,6 +535,16 @@ Status Database::insert(Record& r) {
 }
 
 namespace {
+// For a recorded table: opens the write's transaction and reads the stored row into before,
+// for the history's old values. A row gone meanwhile is left for the write to report.
+Status beginRecorded(Database& db, const Record& r, std::optional<Transaction>& tx, Record& before) {
+    if (!History::recorded(r.def())) return Status();
+    if (!tx.emplace(db).status().ok()) return tx->status();
+    before.setStorage(r.rowId(), 0);
+    const Status read = db.reload(before);
+    return read.ok() || read.code() == Status::Deleted ? Status() : read;
+}
+
 const QString kDeletedMeanwhile = QStringLiteral("This record was deleted by another user or window; your changes were not saved.");
 const QString kChangedMeanwhile = QStringLiteral("This record was changed by another user or window since you opened it; your changes were not saved.");
 }
@@ -544,15 +554,9 @@ Status Database::update(Record& r) {
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
-    // The stored row, for the history's old values; read in the transaction that changes it.
     std::optional<Transaction> tx;
     Record before(t.id);
-    if (History::recorded(t)) {
-        if (!tx.emplace(*this).status().ok()) return tx->status();
-        before.setStorage(r.rowId(), 0);
-        const Status read = reload(before);
-        if (!read.ok() && read.code() != Status::Deleted) return read;
-    }
+    if (!(st = beginRecorded(*this, r, tx, before)).ok()) return st;
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
@@ -592,12 +596,7 @@ Status Database::remove(const Record& r) {
     Status st;
     std::optional<Transaction> tx;
     Record before(t.id);
-    if (History::recorded(t)) {
-        if (!tx.emplace(*this).status().ok()) return tx->status();
-        before.setStorage(r.rowId(), 0);
-        const Status read = reload(before);
-        if (!read.ok() && read.code() != Status::Deleted) return read;
-    }
+    if (!(st = beginRecorded(*this, r, tx, before)).ok()) return st;
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
     sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);

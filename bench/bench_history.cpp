@@ -1,0 +1,108 @@
+// Tagging every parishioner the way "Tag All Parishioners" does (file order, 200 records a slice,
+// one change per record, one transaction), twice in the same run over the same records: once
+// writing each change with one prepared UPDATE through the SQLite C API, once through the
+// storage layer, which also writes each change's history row. Prints both times and their ratio
+// (goal: 1.5 or less). The number of parishioners is the first argument (1,000,000 by default).
+#include "FreshData.h"
+#include "core/Database.h"
+#include "core/Query.h"
+#include "core/Schema.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+void fill(Database& db, qint64 n) {
+    // Filled in bulk beneath the storage layer: the parishioners are the stage, not the measure.
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "INSERT INTO PARISHN (Number, Surname, FirstName, Town, _Version) VALUES (?,?,?,?,1)", -1, &s, nullptr) != SQLITE_OK)
+        qFatal("prepare: %s", sqlite3_errmsg(db.handle()));
+    if (!db.exec(QStringLiteral("BEGIN")).ok()) qFatal("begin");
+    static const char* const surnames[] = {"Naidoo", "Dlamini", "Botha", "Smith", "Nkosi", "Pillay", "Jacobs", "Mokoena"};
+    for (qint64 i = 1; i <= n; ++i) {
+        const QByteArray surname = QByteArray(surnames[i % 8]) + QByteArray::number(i % 997);
+        sqlite3_bind_int64(s, 1, i);
+        sqlite3_bind_text(s, 2, surname.constData(), int(surname.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, "Ann", 3, SQLITE_STATIC);
+        sqlite3_bind_text(s, 4, "Durban", 6, SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE) qFatal("fill: %s", sqlite3_errmsg(db.handle()));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    if (!db.exec(QStringLiteral("COMMIT")).ok()) qFatal("commit");
+}
+
+// The process's loop: slices in file order, each record changed and written by write().
+double tagAll(Database& db, const QString& mark, const std::function<Status(Record&)>& write, qint64* written) {
+    QElapsedTimer t;
+    t.start();
+    *written = 0;
+    Transaction tx(db);
+    if (!tx.status().ok()) qFatal("begin");
+    std::optional<Record> last;
+    for (;;) {
+        Query q(db, TableId::PARISHN);
+        if (last) q.after(*last);
+        q.limit(200);
+        Status st;
+        const std::vector<Record> rows = q.fetch(&st);
+        if (!st.ok()) qFatal("read: %s", qPrintable(st.message()));
+        for (const Record& r : rows) {
+            Record rec = r;
+            rec.set(PAR::Tag, mark);
+            if (!(st = write(rec)).ok()) qFatal("write: %s", qPrintable(st.message()));
+            ++*written;
+        }
+        if (rows.size() < 200) break;
+        last = rows.back();
+    }
+    if (!tx.commit().ok()) qFatal("commit");
+    return double(t.elapsed());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 n = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    QTemporaryDir dir;
+    Database& db = freshDatabase(dir);
+    fill(db, n);
+
+    const TableDef& t = Catalogue::table(TableId::PARISHN);
+    QStringList sets;
+    for (const FieldDef& f : t.fields) sets << Schema::quoted(f.name) + QStringLiteral("=?");
+    const QByteArray sql = QStringLiteral("UPDATE PARISHN SET %1,_Version=_Version+1 WHERE _RecId=? AND _Version=?").arg(sets.join(QLatin1Char(','))).toUtf8();
+    sqlite3_stmt* update = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &update, nullptr) != SQLITE_OK) qFatal("prepare");
+    const int fields = int(t.fields.size());
+    auto direct = [&](Record& r) {
+        for (int i = 0; i < fields; ++i)
+            if (!Database::bindValue(update, i + 1, r.value(i))) return db.lastError(QStringLiteral("bind"));
+        sqlite3_bind_int64(update, fields + 1, r.rowId());
+        sqlite3_bind_int64(update, fields + 2, r.version());
+        const int rc = sqlite3_step(update);
+        sqlite3_reset(update);
+        return rc == SQLITE_DONE ? Status() : db.lastError(QStringLiteral("update"));
+    };
+
+    qint64 plain = 0, recorded = 0;
+    const double without = tagAll(db, QStringLiteral("*"), direct, &plain);
+    const double with = tagAll(db, QString(), [&](Record& r) { return db.update(r); }, &recorded);
+    sqlite3_finalize(update);
+
+    qint64 rows = 0;
+    (void)db.step(QStringLiteral("SELECT count(*) FROM _HISTORY WHERE TableName='PARISHN'"), {}, QStringLiteral("count"),
+                  [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); return false; });
+    std::printf("tag all over %lld parishioners\n", n);
+    std::printf("  without history (one prepared UPDATE): %8.0f ms\n", without);
+    std::printf("  with history (storage layer):          %8.0f ms, %lld history rows\n", with, rows);
+    std::printf("  ratio: %.2f (goal: 1.5 or less)\n", without > 0 ? with / without : 0.0);
+    Database::closeCurrent();
+    return plain == n && recorded == n && rows == n ? 0 : 1;
+}
