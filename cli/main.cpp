@@ -4,9 +4,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vesperon-cli %s\n", VESPERON_VERSION);
+        return 0;
+    }
     // Reports draw with fonts, which needs a GUI application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a desktop session there is no runtime folder; give the toolkit a private one so
@@ -31,7 +37,9 @@ int main(int argc, char** argv) {
     if (const CliCommand* c = args.command()) return c->run(args, out, err);
     const QString command = args.positional().value(0);
     err << (command.isEmpty() ? QStringLiteral("vesperon-cli: no command given") : QStringLiteral("vesperon-cli: unknown command \"%1\"").arg(command)) << "\n";
-    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] [--user NAME] COMMAND ...\n";
+    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] [--user NAME] COMMAND ...
+       vesperon-cli --version
+";
     for (const CliCommand& c : Cli::commands()) err << "  " << c.usage << "\n";
     return 2;
 }

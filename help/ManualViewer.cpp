@@ -72,7 +72,8 @@ ManualViewer::ManualViewer(QWidget* over) : QWidget(over, Qt::Window), m_text(ne
 }
 
 QString ManualViewer::manualFile() {
-    for (const QString& dir : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString& dir : {QDir::currentPath(), bin, bin + QStringLiteral("/../share/doc/vesperon")}) {
         const QFileInfo f(QDir(dir).filePath(kManual));
         if (f.isFile()) return f.absoluteFilePath();
     }

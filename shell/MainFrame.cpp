@@ -29,13 +29,15 @@
 namespace {
 const QString kHelpDocument = QStringLiteral("Vesperon.Pdf");
 
-// The help document in the current folder, else the one installed beside the program (the run
-// script starts it from the checkout, the build puts the manual beside it). Neither: the plain
+// The help document in the current folder, else the one beside the program (the run script starts
+// it from the checkout, the build puts the manual beside it), else the installed one. Neither: the plain
 // name, so that the message says which file is missing.
 QString helpDocument() {
     if (QFileInfo::exists(QDir::current().filePath(kHelpDocument))) return kHelpDocument;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kHelpDocument);
-    return QFileInfo::exists(beside) ? beside : kHelpDocument;
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& beside : {bin.filePath(kHelpDocument), bin.filePath(QStringLiteral("../share/doc/vesperon/") + kHelpDocument)})
+        if (QFileInfo::exists(beside)) return QFileInfo(beside).absoluteFilePath();
+    return kHelpDocument;
 }
 
 // The frame's wallpaper tile: warm paper with a faint cross, drawn rather than shipped.
@@ -242,7 +244,7 @@ void MainFrame::arrangeIcons() {
 
 void MainFrame::about() {
     if (Procedures::start(QStringLiteral("About"))) return;
-    Messages::info(QStringLiteral("About"), QStringLiteral("VESPERON|Parish administration||Version 01"));
+    Messages::info(QStringLiteral("About"), QStringLiteral("VESPERON|Parish administration||Version ") + StatusZones::release());
 }
 
 void MainFrame::adopt(QWidget* window) {

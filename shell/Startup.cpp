@@ -8,12 +8,29 @@
 #include "core/platform/Platform.h"
 #include "registers/Corvane.h"
 #include "reports/Scrivel.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+// Started from the build tree, the settings stay in the current folder where a developer looks for
+// them; installed (its libraries in the private folder beside bin), the program may be started
+// from the desktop menu in any folder, so they go to the user's configuration folder.
+QString settingsFile() {
+    const QString name = QStringLiteral("Vesperon.INI");
+    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/vesperon")).isDir())
+        return QDir::current().filePath(name);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return QDir::current().filePath(name);
+    return QDir(folder).filePath(name);
+}
+}  // namespace
 
 struct Startup::Objects {
     ErrorManager errors;
     FuzzyMatcher fuzzy;
-    IniManager ini{QDir::current().filePath(QStringLiteral("Vesperon.INI"))};
+    IniManager ini{settingsFile()};
 };
 
 Startup::Startup(const QStringList& arguments) : m_args(arguments) {}

@@ -14,7 +14,9 @@ QString credit(const QString& userName) {
            Record::cutText(userName, int(userName.size())) + QStringLiteral(" is logged in");
 }
 
-QString version() { return QStringLiteral("        Version 01"); }
+QString version() { return QStringLiteral("        Version %1").arg(VESPERON_VERSION_MAJOR, 2, 10, QLatin1Char('0')); }
+
+QString release() { return QStringLiteral(VESPERON_VERSION); }
 
 QString date(Date today) {
     const QString weekday = kWeekdays.mid(today.weekday() * 9, 9).trimmed();

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 // The program's icon: an open book, drawn rather than shipped as a file.
@@ -27,6 +29,11 @@ QIcon bookIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts, so that it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Vesperon %s\n", VESPERON_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesperon"));
     QApplication::setWindowIcon(bookIcon());

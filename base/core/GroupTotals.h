@@ -16,9 +16,6 @@ public:
     Status forEach(const std::function<bool(const Record&)>& fn);
 
 private:
-    QString fromWhere(QVariantList* binds) const;
-    Status checked() const;
-
     Database& m_db;
     const TableDef& m_table;
     Cond m_cond;

@@ -188,7 +188,8 @@ Response UpdateForm::run() {
     if (m_request == Request::Insert) primeRecord(m_record);
     for (FieldEditor* e : m_editors) {
         e->load(m_record);
-        e->setReadOnly(viewOnly());
+        // A field the form made read-only itself (a number the storage gives) stays so.
+        e->setReadOnly(viewOnly() || e->isReadOnly());
     }
     if (m_help) m_help->setEnabled(m_request != Request::View && Procedures::exists(m_def.helpProcedure));
     show();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -59,6 +60,7 @@ private slots:
     void chartAccountTypeFollowsTheOption_data();
     void chartAccountTypeFollowsTheOption();
     void dropListOffersOneTypeAndCopiesTheAccount();
+    void bookNumberStaysReadOnlyWhenTheFormRuns();
     void dateRangeChecks_data();
     void dateRangeChecks();
     void trialBalanceWindowsOwnTheirRuns();
@@ -177,6 +179,21 @@ void TestFinanceScreens::dropListOffersOneTypeAndCopiesTheAccount() {
     UpdateIncome view(Request::View, viewed);
     QVERIFY(!view.findChild<AccountDropList*>()->combo()->isEnabled());
     QCOMPARE(view.findChild<AccountDropList*>()->combo()->currentIndex(), 1);
+}
+
+// The number the storage gives a day-book row is shown, never typed: opening the form for a change
+// must not make it editable again.
+void TestFinanceScreens::bookNumberStaysReadOnlyWhenTheFormRuns() {
+    Record r(TableId::INCOME);
+    QVERIFY(db().insert(r).ok());
+    UpdateIncome form(Request::Change, r);
+    bool readOnly = false;
+    QTimer::singleShot(0, &form, [&] {
+        readOnly = form.editor(INK::NUMBER)->isReadOnly() && !form.editor(INK::GLCODE)->isReadOnly();
+        form.reject();
+    });
+    form.run();
+    QVERIFY(readOnly);
 }
 
 void TestFinanceScreens::dateRangeChecks_data() {

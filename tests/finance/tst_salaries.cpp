@@ -379,10 +379,10 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
         SalaryArithmetic::work(r, kThreshold);
         QVERIFY(data.db().insert(r).ok());
     };
+    pay(b, day, "3000");             // stored first, printed second: employees go in number order
     pay(a, day, "1000");
-    pay(a, day, "200.50");
-    pay(b, day, "3000");
     pay(b, day.addDays(1), "999");   // another date: not in the summary
+    pay(a, day, "200.50");
     GLO.StartDate = day;
     const std::vector<Page> pages = reportPages(data.db(), QStringLiteral("PrintSalarySummaryByDate"));
     QCOMPARE(pages.size(), size_t(1));
@@ -391,6 +391,7 @@ void TestSalaries::summaryAddsAnEmployeesRowsOnOneLine() {
     QCOMPARE(t.count(QStringLiteral("Brink - Anna")), 1);
     QVERIFY(t.contains(QStringLiteral("For the salary date : 2026/11/25")));
     const qsizetype adams = t.indexOf(QStringLiteral("Adams - Anna"));
+    QVERIFY(adams < t.indexOf(QStringLiteral("Brink - Anna")));
     QCOMPARE(t.at(adams + 1), QStringLiteral("1200.50"));   // the two salaries added
     QCOMPARE(t.at(adams + 2), QString());                    // allowances blank when zero
     const qsizetype total = t.indexOf(QStringLiteral("Total:"));
