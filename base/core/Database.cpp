@@ -234,6 +234,11 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
         st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
         if (!st.ok()) return nullptr;
     }
+    // Every connection that writes records its writes; a file looked at as it is gains no table.
+    if (!readOnly) {
+        if (!asIs && !(st = History::ensureTable(*db)).ok()) return nullptr;
+        if (!(st = History::install(*db)).ok()) return nullptr;
+    }
     return db;
 }
 
@@ -500,9 +505,6 @@ Status Database::insert(Record& r) {
     Status st = checkRanges(r);
     if (!st.ok()) return st;
     if (t.workTable && !(st = claimRun(r.runId())).ok()) return st;
-    // The record and its history row land together or not at all.
-    std::optional<Transaction> tx;
-    if (History::recorded(t) && !tx.emplace(*this).status().ok()) return tx->status();
     if (t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
@@ -525,26 +527,10 @@ Status Database::insert(Record& r) {
     }
     sqlite3_reset(s);
     r.setStorage(sqlite3_last_insert_rowid(m_db), 1);
-    if (!tx) return Status();
-    if (!(st = History::write(*this, History::Action::Insert, nullptr, &r)).ok()) {
-        r.forgetStorage();
-        return st;
-    }
-    if (!(st = tx->commit()).ok()) r.forgetStorage();
-    return st;
+    return Status();
 }
 
 namespace {
-// For a recorded table: opens the write's transaction and reads the stored row into before,
-// for the history's old values. A row gone meanwhile is left for the write to report.
-Status beginRecorded(Database& db, const Record& r, std::optional<Transaction>& tx, Record& before) {
-    if (!History::recorded(r.def())) return Status();
-    if (!tx.emplace(db).status().ok()) return tx->status();
-    before.setStorage(r.rowId(), 0);
-    const Status read = db.reload(before);
-    return read.ok() || read.code() == Status::Deleted ? Status() : read;
-}
-
 const QString kDeletedMeanwhile = QStringLiteral("This record was deleted by another user or window; your changes were not saved.");
 const QString kChangedMeanwhile = QStringLiteral("This record was changed by another user or window since you opened it; your changes were not saved.");
 }
@@ -554,9 +540,6 @@ Status Database::update(Record& r) {
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
-    std::optional<Transaction> tx;
-    Record before(t.id);
-    if (!(st = beginRecorded(*this, r, tx, before)).ok()) return st;
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
@@ -582,10 +565,6 @@ Status Database::update(Record& r) {
         if (!there.ok()) return there;
         return Status::error(kChangedMeanwhile, Status::Conflict);
     }
-    if (tx) {
-        if (!(st = History::write(*this, History::Action::Change, &before, &r)).ok()) return st;
-        if (!(st = tx->commit()).ok()) return st;
-    }
     r.setStorage(r.rowId(), r.version() + 1);
     return Status();
 }
@@ -594,9 +573,6 @@ Status Database::remove(const Record& r) {
     const TableDef& t = r.def();
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st;
-    std::optional<Transaction> tx;
-    Record before(t.id);
-    if (!(st = beginRecorded(*this, r, tx, before)).ok()) return st;
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
     sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);
@@ -606,12 +582,7 @@ Status Database::remove(const Record& r) {
     else if (sqlite3_step(s) != SQLITE_DONE)
         st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
     sqlite3_reset(s);
-    if (st.ok() && sqlite3_changes(m_db) > 0) {
-        // The whole record is kept, so that it can be put back.
-        if (tx && !(st = History::write(*this, History::Action::Delete, &before, nullptr)).ok()) return st;
-        return tx ? tx->commit() : st;
-    }
-    if (!st.ok()) return st;
+    if (!st.ok() || sqlite3_changes(m_db) > 0) return st;
     Record now(t.id);
     now.setStorage(r.rowId(), 0);
     const Status there = reload(now);

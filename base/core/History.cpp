@@ -1,5 +1,4 @@
 #include "core/History.h"
-#include "core/Clock.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Schema.h"
@@ -8,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QTimeZone>
 #include <sqlite3.h>
 
 namespace History {
@@ -22,9 +22,6 @@ const QString kCreate = QStringLiteral(
     "RecId INTEGER NOT NULL, Action TEXT NOT NULL, UserName TEXT NOT NULL, At TEXT NOT NULL, "
     "Fields TEXT NOT NULL, PrevHash TEXT NOT NULL, Hash TEXT NOT NULL)");
 const QString kCreateIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS \"_HISTORY:RECORD\" ON _HISTORY (TableName, RecId, Seq)");
-const QString kInsert = QStringLiteral(
-    "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, PrevHash, Hash) VALUES (?,?,?,?,?,?,?,?)");
-const QString kLastHash = QStringLiteral("SELECT Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1");
 const QString kTimeFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz");
 
 QString columnText(sqlite3_stmt* s, int i) {
@@ -37,11 +34,6 @@ std::optional<Action> actionFrom(const QString& name) {
     if (name == QLatin1String("change")) return Action::Change;
     if (name == QLatin1String("delete")) return Action::Delete;
     return std::nullopt;
-}
-
-QJsonValue jsonOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString();
-    return QJsonValue(v.toLongLong());
 }
 
 QVariant variantOf(const QJsonValue& v) {
@@ -58,32 +50,6 @@ QString hashOf(const QString& prev, const QString& table, qint64 recId, const QS
     return QString::fromLatin1(h.result().toHex());
 }
 
-QString fieldsText(Action action, const Record* before, const Record* after, bool* any) {
-    const Record& shape = after ? *after : *before;
-    const TableDef& t = shape.def();
-    QJsonArray list;
-    for (int i = 0; i < int(t.fields.size()); ++i) {
-        const FieldDef& f = t.fields[size_t(i)];
-        const QVariant* old = before ? &before->value(i) : nullptr;
-        const QVariant* now = after ? &after->value(i) : nullptr;
-        if (action == Action::Change && *old == *now) continue;
-        // An insert records what it filled in; a delete keeps the whole record.
-        if (action == Action::Insert && (now->isNull() || now->toString().isEmpty() || (!Schema::isText(f) && now->toLongLong() == 0)))
-            continue;
-        QJsonObject o;
-        o.insert(QStringLiteral("field"), f.name);
-        if (isSecret(f)) {
-            o.insert(QStringLiteral("new"), QString::fromLatin1(kChanged));
-        } else {
-            if (old) o.insert(QStringLiteral("old"), jsonOf(*old));
-            if (now) o.insert(QStringLiteral("new"), jsonOf(*now));
-        }
-        list.append(o);
-    }
-    *any = !list.isEmpty();
-    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-}
-
 Entry entryFrom(sqlite3_stmt* s) {
     Entry e;
     e.seq = sqlite3_column_int64(s, 0);
@@ -91,7 +57,10 @@ Entry entryFrom(sqlite3_stmt* s) {
     e.recordId = sqlite3_column_int64(s, 2);
     e.action = actionFrom(columnText(s, 3)).value_or(Action::Change);
     e.user = columnText(s, 4);
+    // Stored in UTC, so that workstations in any zone agree; shown in the local time.
     e.at = QDateTime::fromString(columnText(s, 5), kTimeFormat);
+    e.at.setTimeZone(QTimeZone::utc());
+    e.at = e.at.toLocalTime();
     const QJsonArray list = QJsonDocument::fromJson(columnText(s, 6).toUtf8()).array();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
@@ -164,29 +133,120 @@ QString describe(const FieldChange& c) {
     return QStringLiteral("%1: %2 -> %3").arg(c.field, shown(c.before), shown(c.after));
 }
 
-Status write(Database& db, Action action, const Record* before, const Record* after) {
-    const Record& r = after ? *after : *before;
-    const TableDef& t = r.def();
-    if (!recorded(t)) return Status();
-    bool any = false;
-    const QString fields = fieldsText(action, before, after, &any);
-    if (action == Action::Change && !any) return Status();   // saved as it was: nothing to tell
-    Status st;
-    sqlite3_stmt* s = db.prepare(kInsert, &st);
-    if (!s) {
-        // A file from before the history was kept: it is made with the first write.
-        if (!(st = ensureTable(db)).ok()) return st;
-        if (!(s = db.prepare(kInsert, &st))) return st;
+namespace {
+
+// SQL text literal of a catalogue name.
+QString literal(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The Fields column's JSON: one object per field the write touched, in the table's order.
+// A change lists the fields whose values differ, an insert those it filled in, a delete every
+// field. A password appears as "changed" only.
+QString fieldsExpression(const TableDef& t, Action action) {
+    QStringList pieces;
+    for (const FieldDef& f : t.fields) {
+        const QString col = Schema::quoted(f.name), name = literal(f.name);
+        const QString oldV = QStringLiteral("OLD.") + col, newV = QStringLiteral("NEW.") + col;
+        QString object, when;
+        if (isSecret(f)) object = QStringLiteral("json_object('field',%1,'new','changed')").arg(name);
+        switch (action) {
+        case Action::Insert:
+            when = Schema::isText(f) ? QStringLiteral("%1<>''").arg(newV) : QStringLiteral("%1<>0").arg(newV);
+            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'new',%2)").arg(name, newV);
+            break;
+        case Action::Change:
+            when = QStringLiteral("%1 IS NOT %2").arg(oldV, newV);
+            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'old',%2,'new',%3)").arg(name, oldV, newV);
+            break;
+        case Action::Delete:
+            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'old',%2)").arg(name, oldV);
+            break;
+        }
+        pieces << (when.isEmpty() ? QStringLiteral("','||") + object
+                                  : QStringLiteral("CASE WHEN %1 THEN ','||%2 ELSE '' END").arg(when, object));
     }
-    QString prev;
-    st = db.step(kLastHash, {}, QStringLiteral("Reading the history"), [&](sqlite3_stmt* q) { prev = columnText(q, 0); return false; });
-    if (!st.ok()) return st;
-    const QString name = actionName(action), who = user(), at = Clock::now().toString(kTimeFormat);
-    const qint64 recId = r.rowId();
-    st = db.bindAll(s, {t.name, recId, name, who, at, fields, prev, hashOf(prev, t.name, recId, name, who, at, fields)});
-    if (st.ok() && sqlite3_step(s) != SQLITE_DONE) st = db.lastError(QStringLiteral("Writing the history"));
-    sqlite3_reset(s);
-    return st;
+    if (pieces.isEmpty()) return QStringLiteral("'[]'");
+    return QStringLiteral("'['||ltrim(%1,',')||']'").arg(pieces.join(QStringLiteral("||")));
+}
+
+// One trigger per table and kind of write: the history row goes in the write's own statement,
+// so it commits and rolls back with it whatever path wrote the record (a form, a bulk copy,
+// an INSERT ... SELECT). The time is SQLite's 'now', which stays the same within one step, so
+// the value stored and the value hashed agree.
+QString triggerSql(const TableDef& t, Action action) {
+    static const char* const events[] = {"INSERT", "UPDATE", "DELETE"};
+    const QString name = literal(t.name), act = literal(actionName(action));
+    const QString id = action == Action::Delete ? QStringLiteral("OLD._RecId") : QStringLiteral("NEW._RecId");
+    return QStringLiteral(
+               "CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 BEGIN "
+               "INSERT INTO main._HISTORY (TableName, RecId, Action, UserName, At, Fields, PrevHash, Hash) "
+               "SELECT %4, %5, %6, u, a, f, p, vesperon_history_hash(p, %4, %5, %6, u, a, f) FROM ("
+               "SELECT vesperon_history_user() AS u, strftime('%Y/%m/%d %H:%M:%f','now') AS a, %7 AS f, "
+               "coalesce((SELECT Hash FROM main._HISTORY ORDER BY Seq DESC LIMIT 1),'') AS p) WHERE f<>'[]'; END")
+        .arg(Schema::quoted(QStringLiteral("_history_%1_%2").arg(t.name, actionName(action))), QLatin1String(events[int(action)]),
+             Schema::quoted(t.name), name, id, act, fieldsExpression(t, action));
+}
+
+// Every table's triggers, made once per process: the catalogue does not change while it runs.
+const QHash<QString, QString>& triggersByTable() {
+    static const QHash<QString, QString> all = [] {
+        QHash<QString, QString> out;
+        for (const TableDef& t : Catalogue::tables()) {
+            if (!recorded(t)) continue;
+            out.insert(t.name.toLower(), triggerSql(t, Action::Insert) + QLatin1Char(';') + triggerSql(t, Action::Change) +
+                                             QLatin1Char(';') + triggerSql(t, Action::Delete) + QLatin1Char(';'));
+        }
+        return out;
+    }();
+    return all;
+}
+
+const QString kGuards = QStringLiteral(
+    "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_changes BEFORE UPDATE ON main._HISTORY "
+    "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_deletes BEFORE DELETE ON main._HISTORY "
+    "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;");
+
+void userFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    const QByteArray name = user().toUtf8();
+    sqlite3_result_text(ctx, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+}
+
+void hashFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (int i = 0; i < argc; ++i) {
+        if (i) h.addData(QByteArrayView("\x1f", 1));
+        const unsigned char* text = sqlite3_value_text(argv[i]);
+        if (text) h.addData(QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_value_bytes(argv[i])));
+    }
+    const QByteArray hex = h.result().toHex();
+    sqlite3_result_text(ctx, hex.constData(), int(hex.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+Status install(Database& db) {
+    sqlite3* h = db.handle();
+    if (sqlite3_create_function_v2(h, "vesperon_history_user", 0, SQLITE_UTF8, nullptr, userFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(h, "vesperon_history_hash", 7, SQLITE_UTF8, nullptr, hashFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return db.lastError(QStringLiteral("Preparing the history of changes"));
+    // Only the tables the file has: a file opened as it is may lack some.
+    Status st;
+    QStringList present;
+    bool history = false;
+    st = db.step(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {}, QStringLiteral("Reading the schema"),
+                 [&](sqlite3_stmt* s) {
+                     const QString name = columnText(s, 0).toLower();
+                     if (name == QLatin1String("_history")) history = true;
+                     else present << name;
+                     return true;
+                 });
+    if (!st.ok() || !history) return st;
+    QString sql = kGuards;
+    const QHash<QString, QString>& triggers = triggersByTable();
+    for (const QString& name : std::as_const(present)) sql += triggers.value(name);
+    return db.exec(sql);
 }
 
 Status read(Database& db, const Filter& filter, QList<Entry>* out) {
@@ -198,7 +258,7 @@ Status read(Database& db, const Filter& filter, QList<Entry>* out) {
     if (!filter.table.isEmpty()) { where << QStringLiteral("TableName = ? COLLATE NOCASE"); binds << filter.table; }
     if (filter.recordId) { where << QStringLiteral("RecId = ?"); binds << *filter.recordId; }
     if (!filter.user.isEmpty()) { where << QStringLiteral("UserName = ? COLLATE NOCASE"); binds << filter.user; }
-    if (filter.since) { where << QStringLiteral("At >= ?"); binds << filter.since->toString(QStringLiteral("yyyy/MM/dd")); }
+    if (filter.since) { where << QStringLiteral("At >= ?"); binds << QDateTime(filter.since->startOfDay()).toUTC().toString(kTimeFormat); }
     if (filter.action) { where << QStringLiteral("Action = ?"); binds << actionName(*filter.action); }
     const QString sql = QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields FROM _HISTORY%1 ORDER BY Seq DESC")
                             .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));

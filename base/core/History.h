@@ -33,7 +33,7 @@ struct Entry {
     qint64 recordId = 0; // the row's storage identity
     Action action = Action::Insert;
     QString user;
-    QDateTime at;        // UTC
+    QDateTime at;        // local time
     QList<FieldChange> fields;
 };
 
@@ -48,9 +48,10 @@ BASE_EXPORT bool recorded(const TableDef& t);
 BASE_EXPORT Status ensureTable(Database& db);
 BASE_EXPORT bool isSecret(const FieldDef& f);
 
-// Writes the history row of one write; before is null for an insert, after null for a delete.
-// Called by Database inside the write's own transaction.
-BASE_EXPORT Status write(Database& db, Action action, const Record* before, const Record* after);
+// Makes the connection record every insert, change and delete of the tables the history
+// keeps, whatever statement makes it (done by Database when it opens a file for writing).
+// The history itself refuses changes and deletes through the connection.
+BASE_EXPORT Status install(Database& db);
 
 struct Filter {
     QString table;

@@ -39,8 +39,13 @@ private:
         for (const History::FieldChange& c : e.fields) names << c.field;
         return names;
     }
+    // As someone with the sqlite3 tool would: on a connection of their own.
     static bool sql(Database& db, const QString& statement) {
-        return sqlite3_exec(db.handle(), statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3* raw = nullptr;
+        bool ok = sqlite3_open(db.path().toUtf8().constData(), &raw) == SQLITE_OK &&
+                  sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(raw);
+        return ok;
     }
     static Record parishioner(Database& db) {
         Record r(TableId::PARISHN);
