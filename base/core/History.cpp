@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QTimeZone>
+#include <functional>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 namespace History {
@@ -17,11 +20,15 @@ namespace {
 QMutex g_userMutex;
 QString g_user;
 
+// Entries are numbered one after another (the connection refuses to delete any), so a gap in
+// the numbers is a row removed by hand.
 const QString kCreate = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS _HISTORY (Seq INTEGER PRIMARY KEY AUTOINCREMENT, TableName TEXT NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS _HISTORY (Seq INTEGER PRIMARY KEY, TableName TEXT NOT NULL, "
     "RecId INTEGER NOT NULL, Action TEXT NOT NULL, UserName TEXT NOT NULL, At TEXT NOT NULL, "
-    "Fields TEXT NOT NULL, PrevHash TEXT NOT NULL, Hash TEXT NOT NULL)");
-const QString kCreateIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS \"_HISTORY:RECORD\" ON _HISTORY (TableName, RecId, Seq)");
+    "Fields TEXT NOT NULL, Hash TEXT NOT NULL)");
+// A record's entries are found by its identity; the table is told apart among the few entries
+// of that number (an integer key keeps every write's index entry short).
+const QString kCreateIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS \"_HISTORY:RECORD\" ON _HISTORY (RecId)");
 const QString kTimeFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz");
 
 QString columnText(sqlite3_stmt* s, int i) {
@@ -33,6 +40,7 @@ std::optional<Action> actionFrom(const QString& name) {
     if (name == QLatin1String("insert")) return Action::Insert;
     if (name == QLatin1String("change")) return Action::Change;
     if (name == QLatin1String("delete")) return Action::Delete;
+    if (name == QLatin1String("restore")) return Action::Restore;
     return std::nullopt;
 }
 
@@ -41,13 +49,26 @@ QVariant variantOf(const QJsonValue& v) {
     return QVariant(qint64(v.toInteger()));
 }
 
-// Every column the chain protects, the previous row's hash first.
-QString hashOf(const QString& prev, const QString& table, qint64 recId, const QString& action, const QString& user,
-               const QString& at, const QString& fields) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    const QChar sep(0x1f);
-    h.addData(QStringList{prev, table, QString::number(recId), action, user, at, fields}.join(sep).toUtf8());
-    return QString::fromLatin1(h.result().toHex());
+// Every column the chain protects, the previous row's hash first, as UTF-8 joined by 0x1f.
+QByteArray hashOf(QByteArrayView prev, QByteArrayView table, qint64 recId, QByteArrayView action, QByteArrayView user,
+                  QByteArrayView at, QByteArrayView fields) {
+    QByteArray text;
+    text.reserve(prev.size() + table.size() + action.size() + user.size() + at.size() + fields.size() + 32);
+    const char sep = 0x1f;
+    text.append(prev).append(sep).append(table).append(sep).append(QByteArray::number(recId)).append(sep).append(action).append(sep)
+        .append(user).append(sep).append(at).append(sep).append(fields);
+    // The system's SHA-256, which uses the processor's own instructions where it has them:
+    // every recorded write pays for one.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.constData(), size_t(text.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+        return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+QByteArrayView columnBytes(sqlite3_stmt* s, int i) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(s, i) : 0);
 }
 
 Entry entryFrom(sqlite3_stmt* s) {
@@ -64,6 +85,10 @@ Entry entryFrom(sqlite3_stmt* s) {
     const QJsonArray list = QJsonDocument::fromJson(columnText(s, 6).toUtf8()).array();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("restores"))) {
+            e.restores = o.value(QStringLiteral("restores")).toInteger();
+            continue;
+        }
         FieldChange c;
         c.field = o.value(QStringLiteral("field")).toString();
         if (o.contains(QStringLiteral("old"))) c.before = variantOf(o.value(QStringLiteral("old")));
@@ -122,6 +147,7 @@ QString actionName(Action a) {
     case Action::Insert: return QStringLiteral("insert");
     case Action::Change: return QStringLiteral("change");
     case Action::Delete: return QStringLiteral("delete");
+    case Action::Restore: return QStringLiteral("restore");
     }
     return QString();
 }
@@ -135,72 +161,81 @@ QString describe(const FieldChange& c) {
 
 namespace {
 
-// SQL text literal of a catalogue name.
-QString literal(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// The Fields column's JSON: one object per field the write touched, in the table's order.
-// A change lists the fields whose values differ, an insert those it filled in, a delete every
-// field. A password appears as "changed" only.
-QString fieldsExpression(const TableDef& t, Action action) {
-    QStringList pieces;
-    for (const FieldDef& f : t.fields) {
-        const QString col = Schema::quoted(f.name), name = literal(f.name);
-        const QString oldV = QStringLiteral("OLD.") + col, newV = QStringLiteral("NEW.") + col;
-        QString object, when;
-        if (isSecret(f)) object = QStringLiteral("json_object('field',%1,'new','changed')").arg(name);
-        switch (action) {
-        case Action::Insert:
-            when = Schema::isText(f) ? QStringLiteral("%1<>''").arg(newV) : QStringLiteral("%1<>0").arg(newV);
-            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'new',%2)").arg(name, newV);
-            break;
-        case Action::Change:
-            when = QStringLiteral("%1 IS NOT %2").arg(oldV, newV);
-            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'old',%2,'new',%3)").arg(name, oldV, newV);
-            break;
-        case Action::Delete:
-            if (object.isEmpty()) object = QStringLiteral("json_object('field',%1,'old',%2)").arg(name, oldV);
-            break;
+void appendJsonText(QByteArray& out, QByteArrayView text) {
+    out += '"';
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
+        } else {
+            out += ch;
         }
-        pieces << (when.isEmpty() ? QStringLiteral("','||") + object
-                                  : QStringLiteral("CASE WHEN %1 THEN ','||%2 ELSE '' END").arg(when, object));
     }
-    if (pieces.isEmpty()) return QStringLiteral("'[]'");
-    return QStringLiteral("'['||ltrim(%1,',')||']'").arg(pieces.join(QStringLiteral("||")));
+    out += '"';
 }
 
-// One trigger per table and kind of write: the history row goes in the write's own statement,
-// so it commits and rolls back with it whatever path wrote the record (a form, a bulk copy,
-// an INSERT ... SELECT). The time is SQLite's 'now', which stays the same within one step, so
-// the value stored and the value hashed agree.
-QString triggerSql(const TableDef& t, Action action) {
-    static const char* const events[] = {"INSERT", "UPDATE", "DELETE"};
-    const QString name = literal(t.name), act = literal(actionName(action));
-    const QString id = action == Action::Delete ? QStringLiteral("OLD._RecId") : QStringLiteral("NEW._RecId");
-    return QStringLiteral(
-               "CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 BEGIN "
-               "INSERT INTO main._HISTORY (TableName, RecId, Action, UserName, At, Fields, PrevHash, Hash) "
-               "SELECT %4, %5, %6, u, a, f, p, vesperon_history_hash(p, %4, %5, %6, u, a, f) FROM ("
-               "SELECT vesperon_history_user() AS u, strftime('%Y/%m/%d %H:%M:%f','now') AS a, %7 AS f, "
-               "coalesce((SELECT Hash FROM main._HISTORY ORDER BY Seq DESC LIMIT 1),'') AS p) WHERE f<>'[]'; END")
-        .arg(Schema::quoted(QStringLiteral("_history_%1_%2").arg(t.name, actionName(action))), QLatin1String(events[int(action)]),
-             Schema::quoted(t.name), name, id, act, fieldsExpression(t, action));
+// A field's entry, led by a comma; a password's value is never written.
+void appendField(QByteArray& out, const FieldDef& f, const char* key, const std::function<void()>& value) {
+    out += ",{\"field\":\"";
+    out += f.name.toUtf8();
+    out += '"';
+    if (isSecret(f)) {
+        out += ",\"new\":\"changed\"}";
+        return;
+    }
+    out += key;
+    value();
+    out += '}';
 }
 
-// Every table's triggers, made once per process: the catalogue does not change while it runs.
-const QHash<QString, QString>& triggersByTable() {
-    static const QHash<QString, QString> all = [] {
-        QHash<QString, QString> out;
-        for (const TableDef& t : Catalogue::tables()) {
-            if (!recorded(t)) continue;
-            out.insert(t.name.toLower(), triggerSql(t, Action::Insert) + QLatin1Char(';') + triggerSql(t, Action::Change) +
-                                             QLatin1Char(';') + triggerSql(t, Action::Delete) + QLatin1Char(';'));
-        }
-        return out;
-    }();
-    return all;
+void appendValue(QByteArray& out, const FieldDef& f, const QVariant& v) {
+    if (Schema::isText(f)) appendJsonText(out, v.toString().toUtf8());
+    else out += QByteArray::number(v.toLongLong());
 }
+
+void appendColumn(QByteArray& out, const FieldDef& f, sqlite3_stmt* row, int i) {
+    if (Schema::isText(f)) appendJsonText(out, columnBytes(row, i));
+    else out += QByteArray::number(sqlite3_column_int64(row, i));
+}
+
+// Compared in place, without copies: a change compares every field of the record.
+bool sameAsColumn(const FieldDef& f, const QVariant& v, sqlite3_stmt* row, int i) {
+    if (!Schema::isText(f)) return sqlite3_column_type(row, i) == SQLITE_INTEGER && sqlite3_column_int64(row, i) == v.toLongLong();
+    if (sqlite3_column_type(row, i) != SQLITE_TEXT) return false;
+    const QString* now = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+    const QByteArrayView stored = columnBytes(row, i);
+    if (!now) return stored.isEmpty() && v.toString().isEmpty();
+    if (stored.isEmpty() || now->isEmpty()) return stored.isEmpty() && now->isEmpty();
+    return QAnyStringView::equal(QUtf8StringView(stored.data(), stored.size()), *now);
+}
+
+QByteArray closed(QByteArray pieces) {
+    if (pieces.isEmpty()) return QByteArray();
+    pieces[0] = '[';
+    pieces += ']';
+    return pieces;
+}
+
+// The time of a write in UTC, to the millisecond; formatted once per millisecond, as bulk
+// work writes many rows within one.
+QByteArray utcNow() {
+    thread_local qint64 lastMs = -1;
+    thread_local QByteArray text;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != lastMs) {
+        lastMs = ms;
+        text = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(kTimeFormat).toUtf8();
+    }
+    return text;
+}
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, Hash) VALUES (?,?,?,?,?,?,?)");
 
 const QString kGuards = QStringLiteral(
     "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_changes BEFORE UPDATE ON main._HISTORY "
@@ -208,45 +243,87 @@ const QString kGuards = QStringLiteral(
     "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_deletes BEFORE DELETE ON main._HISTORY "
     "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;");
 
-void userFunction(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QByteArray name = user().toUtf8();
-    sqlite3_result_text(ctx, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-}
-
-void hashFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (int i = 0; i < argc; ++i) {
-        if (i) h.addData(QByteArrayView("\x1f", 1));
-        const unsigned char* text = sqlite3_value_text(argv[i]);
-        if (text) h.addData(QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_value_bytes(argv[i])));
-    }
-    const QByteArray hex = h.result().toHex();
-    sqlite3_result_text(ctx, hex.constData(), int(hex.size()), SQLITE_TRANSIENT);
-}
-
 }  // namespace
 
-Status install(Database& db) {
-    sqlite3* h = db.handle();
-    if (sqlite3_create_function_v2(h, "vesperon_history_user", 0, SQLITE_UTF8, nullptr, userFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(h, "vesperon_history_hash", 7, SQLITE_UTF8, nullptr, hashFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return db.lastError(QStringLiteral("Preparing the history of changes"));
-    // Only the tables the file has: a file opened as it is may lack some.
+QByteArray insertFields(const Record& r) {
+    const TableDef& t = r.def();
+    QByteArray out;
+    for (int i = 0; i < int(t.fields.size()); ++i) {
+        const FieldDef& f = t.fields[size_t(i)];
+        const QVariant& v = r.value(i);
+        if (v.isNull() || (Schema::isText(f) ? v.toString().isEmpty() : v.toLongLong() == 0)) continue;
+        appendField(out, f, ",\"new\":", [&] { appendValue(out, f, v); });
+    }
+    return closed(out);
+}
+
+QByteArray insertFields(const TableDef& t, sqlite3_stmt* row) {
+    QByteArray out;
+    for (int i = 0; i < int(t.fields.size()); ++i) {
+        const FieldDef& f = t.fields[size_t(i)];
+        if (Schema::isText(f) ? sqlite3_column_bytes(row, i) == 0 : sqlite3_column_int64(row, i) == 0) continue;
+        appendField(out, f, ",\"new\":", [&] { appendColumn(out, f, row, i); });
+    }
+    return closed(out);
+}
+
+QByteArray changeFields(sqlite3_stmt* stored, const Record& now) {
+    const TableDef& t = now.def();
+    QByteArray out;
+    for (int i = 0; i < int(t.fields.size()); ++i) {
+        const FieldDef& f = t.fields[size_t(i)];
+        const QVariant& v = now.value(i);
+        if (sameAsColumn(f, v, stored, i)) continue;
+        appendField(out, f, ",\"old\":", [&] {
+            appendColumn(out, f, stored, i);
+            out += ",\"new\":";
+            appendValue(out, f, v);
+        });
+    }
+    return closed(out);
+}
+
+QByteArray deleteFields(const TableDef& t, sqlite3_stmt* stored) {
+    QByteArray out;
+    for (int i = 0; i < int(t.fields.size()); ++i) {
+        const FieldDef& f = t.fields[size_t(i)];
+        appendField(out, f, ",\"old\":", [&] { appendColumn(out, f, stored, i); });
+    }
+    return closed(out);
+}
+
+Status append(Database& db, const TableDef& t, qint64 recId, Action action, const QByteArray& fields) {
+    Database::HistoryChain& chain = db.historyChain();
     Status st;
-    QStringList present;
+    if (!chain.known) {
+        st = db.step(QStringLiteral("SELECT Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1"), {}, QStringLiteral("Reading the history"),
+                     [&](sqlite3_stmt* s) { chain.lastHash = columnBytes(s, 0).toByteArray(); return false; });
+        if (!st.ok()) return st;
+        chain.user = user().toUtf8();
+        chain.known = true;
+    }
+    if (!chain.insert && !(chain.insert = db.prepare(kInsert, &st))) return st;
+    sqlite3_stmt* s = chain.insert;
+    const QByteArray table = t.name.toUtf8(), &who = chain.user, at = utcNow();
+    const QByteArray name = actionName(action).toUtf8();
+    const QByteArray hash = hashOf(chain.lastHash, table, recId, name, who, at, fields);
+    const auto text = [&](int i, const QByteArray& b) { return sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_STATIC) == SQLITE_OK; };
+    const bool bound = text(1, table) && sqlite3_bind_int64(s, 2, recId) == SQLITE_OK && text(3, name) && text(4, who) && text(5, at) &&
+                       text(6, fields) && text(7, hash);
+    if (!bound || sqlite3_step(s) != SQLITE_DONE) st = db.lastError(QStringLiteral("Writing the history of changes"));
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (st.ok()) chain.lastHash = hash;
+    return st;
+}
+
+Status install(Database& db) {
+    Status st;
     bool history = false;
-    st = db.step(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {}, QStringLiteral("Reading the schema"),
-                 [&](sqlite3_stmt* s) {
-                     const QString name = columnText(s, 0).toLower();
-                     if (name == QLatin1String("_history")) history = true;
-                     else present << name;
-                     return true;
-                 });
+    st = db.step(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='_HISTORY'"), {}, QStringLiteral("Reading the schema"),
+                 [&](sqlite3_stmt*) { history = true; return false; });
     if (!st.ok() || !history) return st;
-    QString sql = kGuards;
-    const QHash<QString, QString>& triggers = triggersByTable();
-    for (const QString& name : std::as_const(present)) sql += triggers.value(name);
-    return db.exec(sql);
+    return db.exec(kGuards);
 }
 
 Status read(Database& db, const Filter& filter, QList<Entry>* out) {
@@ -268,17 +345,17 @@ Status read(Database& db, const Filter& filter, QList<Entry>* out) {
 Status verify(Database& db) {
     Status st;
     if (!hasTable(db, &st)) return st;
-    QString prev;
+    QByteArray prev;
     qint64 expected = 0;
     Status broken;
-    st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields, PrevHash, Hash FROM _HISTORY ORDER BY Seq"), {},
+    st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq"), {},
                  QStringLiteral("Reading the history"), [&](sqlite3_stmt* s) {
                      const qint64 seq = sqlite3_column_int64(s, 0);
-                     const QString hash = hashOf(prev, columnText(s, 1), sqlite3_column_int64(s, 2), columnText(s, 3), columnText(s, 4),
-                                                 columnText(s, 5), columnText(s, 6));
+                     const QByteArray hash = hashOf(prev, columnBytes(s, 1), sqlite3_column_int64(s, 2), columnBytes(s, 3),
+                                                    columnBytes(s, 4), columnBytes(s, 5), columnBytes(s, 6));
                      QString why;
                      if (expected != 0 && seq != expected) why = QStringLiteral("entries before entry %1 are missing").arg(seq);
-                     else if (columnText(s, 7) != prev || columnText(s, 8) != hash) why = QStringLiteral("entry %1 was altered").arg(seq);
+                     else if (columnBytes(s, 7) != hash) why = QStringLiteral("entry %1 was altered").arg(seq);
                      if (!why.isEmpty()) {
                          broken = Status::error(QStringLiteral("The history of changes was edited outside Vesperon: %1").arg(why), Status::Invalid);
                          return false;
@@ -291,15 +368,20 @@ Status verify(Database& db) {
 }
 
 Status restore(Database& db, qint64 seq, Record* restored) {
-    Filter all;
+    const Status none = Status::error(QStringLiteral("There is no such deleted record."), Status::NotFound);
     Status st;
-    if (!hasTable(db, &st)) return st.ok() ? Status::error(QStringLiteral("There is no such deleted record."), Status::NotFound) : st;
+    if (!hasTable(db, &st)) return st.ok() ? none : st;
     std::optional<Entry> found;
+    bool putBack = false;
     st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields FROM _HISTORY WHERE Seq = ?"), {seq},
                  QStringLiteral("Reading the history"), [&](sqlite3_stmt* s) { found = entryFrom(s); return false; });
+    if (st.ok() && found)
+        st = db.step(QStringLiteral("SELECT Fields FROM _HISTORY WHERE Seq > ? AND Action = 'restore' AND Fields LIKE ?"),
+                     {seq, QStringLiteral("[{\"restores\":%1}%").arg(seq)}, QStringLiteral("Reading the history"),
+                     [&](sqlite3_stmt*) { putBack = true; return false; });
     if (!st.ok()) return st;
-    if (!found || found->action != Action::Delete)
-        return Status::error(QStringLiteral("There is no such deleted record."), Status::NotFound);
+    if (!found || found->action != Action::Delete) return none;
+    if (putBack) return Status::error(QStringLiteral("This record was put back already."), Status::Duplicate);
     const TableDef* t = Catalogue::find(found->table);
     if (!t) return Status::error(QStringLiteral("The deleted record belongs to a table this program no longer has."), Status::Invalid);
     Record r(t->id);
@@ -310,9 +392,38 @@ Status restore(Database& db, qint64 seq, Record* restored) {
         if (isSecret(t->fields[size_t(i)])) continue;
         r.setValue(i, c.before);
     }
-    st = db.insert(r);
+    st = db.putBack(r, seq);
     if (st.ok() && restored) *restored = r;
     return st;
+}
+
+Status deletedRecords(Database& db, QList<Entry>* out) {
+    out->clear();
+    Filter deletes;
+    deletes.action = Action::Delete;
+    Filter restores;
+    restores.action = Action::Restore;
+    QList<Entry> all, back;
+    Status st = read(db, deletes, &all);
+    if (st.ok()) st = read(db, restores, &back);
+    if (!st.ok()) return st;
+    QSet<qint64> done;
+    for (const Entry& e : std::as_const(back)) done.insert(e.restores);
+    for (const Entry& e : std::as_const(all))
+        if (!done.contains(e.seq)) out->append(e);
+    return Status();
+}
+
+bool mayView() {
+    // The administrators' right: the one that sets up users.
+    return GLO.USERRIGHTS != QLatin1String("No");
+}
+
+QByteArray restoreFields(qint64 deleteEntry, const QByteArray& insertFields) {
+    QByteArray out = "[{\"restores\":" + QByteArray::number(deleteEntry) + '}';
+    if (insertFields.size() > 2) out += ',' + insertFields.mid(1);
+    else out += ']';
+    return out;
 }
 
 }  // namespace History

@@ -20,6 +20,7 @@ private slots:
     void passwordsAreRecordedAsChangedOnly();
     void theHistoryGoesWithItsTransaction();
     void workTablesAreNotRecorded();
+    void bulkWorkIsRecordedAndTheHistoryCannotBeAltered();
     void anEditedHistoryIsNoticed_data();
     void anEditedHistoryIsNoticed();
     void commandLineNamesItsUserAndFilters();
@@ -123,17 +124,23 @@ void TestHistory::aDeleteKeepsTheRecordAndItCanBePutBack() {
     QVERIFY(stored.sameValues(r));
     QCOMPARE(stored.get(PAR::PLEDGE).cents(), qint64(15025));
 
-    // Putting it back is a change of its own.
+    // Putting it back is a change of its own, naming the delete it undoes; the record is no
+    // longer among the deleted ones.
     const QList<History::Entry> after = of(db, QStringLiteral("PARISHN"), back.rowId());
     QVERIFY(!after.isEmpty());
-    QCOMPARE(after[0].action, History::Action::Insert);
+    QCOMPARE(after[0].action, History::Action::Restore);
+    QCOMPARE(after[0].restores, del.seq);
     QVERIFY(after[0].seq > del.seq);
+    QList<History::Entry> deleted;
+    QVERIFY(History::deletedRecords(db, &deleted).ok());
+    QVERIFY(deleted.isEmpty());
     QCOMPARE(fieldNames(after[0]), (QStringList{QStringLiteral("Number"), QStringLiteral("Surname"), QStringLiteral("FirstName"),
                                                  QStringLiteral("DateBaptised"), QStringLiteral("PLEDGE")}));
 
-    // Put back twice, it would repeat the record's number: refused in the user's words.
+    // Put back once only.
     const Status again = History::restore(db, del.seq);
     QCOMPARE(again.code(), Status::Duplicate);
+    QCOMPARE(again.message(), QStringLiteral("This record was put back already."));
     QVERIFY(History::verify(db).ok());
 }
 
@@ -231,6 +238,38 @@ void TestHistory::workTablesAreNotRecorded() {
     QVERIFY(db.removeRun(TableId::BIRTDAYS, w.runId()).ok());
 }
 
+void TestHistory::bulkWorkIsRecordedAndTheHistoryCannotBeAltered() {
+    TestData data;
+    Database& db = data.db();
+    (void)parishioner(db);
+    (void)parishioner(db);
+    Database::closeCurrent();
+    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("--user"), QStringLiteral("treasurer"),
+                                    QStringLiteral("pledges"), QStringLiteral("auto"), QStringLiteral("--date"), QStringLiteral("2026/11/30")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+
+    // Every row the bulk statement added has its own insert, by the user the command named.
+    Database& again = data.db();
+    History::Filter pledges;
+    pledges.table = QStringLiteral("PLEDGE");
+    QList<History::Entry> h;
+    QVERIFY(History::read(again, pledges, &h).ok());
+    QCOMPARE(h.size(), 2);
+    QSet<qint64> ids;
+    for (const History::Entry& e : std::as_const(h)) {
+        QCOMPARE(e.action, History::Action::Insert);
+        QCOMPARE(e.user, QStringLiteral("treasurer"));
+        ids.insert(e.recordId);
+    }
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(History::verify(again).ok());
+
+    // Not through the program's own connection.
+    QVERIFY(!again.exec(QStringLiteral("UPDATE _HISTORY SET UserName = 'nobody'")).ok());
+    QVERIFY(!again.exec(QStringLiteral("DELETE FROM _HISTORY")).ok());
+    QVERIFY(History::verify(again).ok());
+}
+
 void TestHistory::anEditedHistoryIsNoticed_data() {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<bool>("noticed");
@@ -238,8 +277,8 @@ void TestHistory::anEditedHistoryIsNoticed_data() {
     QTest::newRow("a value changed") << "UPDATE _HISTORY SET Fields = replace(Fields, 'Naidoo', 'Naicker')" << true;
     QTest::newRow("the user changed") << "UPDATE _HISTORY SET UserName = 'nobody' WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
     QTest::newRow("a row removed") << "DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
-    QTest::newRow("a row made up") << "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, PrevHash, Hash) "
-                                      "SELECT TableName, RecId, Action, UserName, At, Fields, Hash, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
+    QTest::newRow("a row made up") << "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, Hash) "
+                                      "SELECT TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
 }
 
 void TestHistory::anEditedHistoryIsNoticed() {
