@@ -73,7 +73,7 @@ int runHistory(const CliArgs& a, QTextStream& out, QTextStream& err) {
     }
     for (const History::Entry& e : std::as_const(entries)) {
         QStringList fields;
-        for (const History::FieldChange& c : e.fields) fields << History::describe(c);
+        for (const History::FieldChange& c : e.fields) fields << History::describe(e.table, c);
         out << e.at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) << "  " << e.user << "  " << History::actionName(e.action) << "  " << e.table
             << " " << e.recordId << "  " << fields.join(QStringLiteral("; ")) << "\n";
     }

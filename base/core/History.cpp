@@ -1,6 +1,8 @@
 #include "core/History.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Money.h"
+#include "core/Picture.h"
 #include "core/Schema.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -150,6 +152,23 @@ QString actionName(Action a) {
     case Action::Restore: return QStringLiteral("restore");
     }
     return QString();
+}
+
+QString describe(const QString& table, const FieldChange& c) {
+    const TableDef* t = Catalogue::find(table);
+    const int i = t ? t->fieldIndex(c.field) : -1;
+    if (i < 0 || isSecret(t->fields[size_t(i)])) return describe(c);
+    const FieldDef& f = t->fields[size_t(i)];
+    auto shown = [&](const QVariant& v) -> QVariant {
+        if (!v.isValid()) return v;
+        switch (f.type) {
+        case FieldType::Date: return Picture(QStringLiteral("@d10")).formatDate(Date(v.toLongLong()));
+        case FieldType::Time: return Picture(QStringLiteral("@t6")).formatTime(v.toLongLong());
+        case FieldType::Money: return Picture(QStringLiteral("@n-15.2")).formatMoney(Money::fromCents(v.toLongLong())).trimmed();
+        default: return v;
+        }
+    };
+    return describe(FieldChange{c.field, shown(c.before), shown(c.after)});
 }
 
 QString describe(const FieldChange& c) {

@@ -92,5 +92,7 @@ BASE_EXPORT bool mayView();
 
 BASE_EXPORT QString actionName(Action a);   // "insert", "change", "delete", "restore"
 BASE_EXPORT QString describe(const FieldChange& c);   // "SURNAME: Smith -> Smyth"
+// The same with dates, times and amounts as the screens show them ("Date: 2026/04/11 -> ...").
+BASE_EXPORT QString describe(const QString& table, const FieldChange& c);
 
 }  // namespace History
