@@ -168,7 +168,7 @@ const CliCommand* find(const QString& name) {
 }
 
 const QList<CliOption>& globalOptions() {
-    static const QList<CliOption> all = {text("--data", "DIR"), date("--today")};
+    static const QList<CliOption> all = {text("--data", "DIR"), date("--today"), text("--user", "NAME")};
     return all;
 }
 

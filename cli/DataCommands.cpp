@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 #include "PasswordInput.h"
 #include "core/Database.h"
+#include "core/History.h"
 #include "core/IniManager.h"
 #include "core/Installation.h"
 #include <QDir>
@@ -60,6 +61,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
     st = db->integrityCheck(&detail);
     QStringList missing;
     if (st.ok()) missing = db->missingSchema(&st);
+    if (st.ok()) st = History::verify(*db);
     const int v = st.ok() ? db->schemaVersion(&st) : -1;
     int abandoned = 0;
     if (st.ok()) st = db->removeAbandonedRuns(&abandoned);

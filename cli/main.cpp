@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "core/Clock.h"
+#include "core/History.h"
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,10 +32,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (const auto today = args.date(QStringLiteral("--today"))) Clock::setToday(*today);
+    // The history records the command line's changes against the user it names, else the account.
+    History::setUser(args.option(QStringLiteral("--user")).value_or(History::systemAccount()));
     if (const CliCommand* c = args.command()) return c->run(args, out, err);
     const QString command = args.positional().value(0);
     err << (command.isEmpty() ? QStringLiteral("vesperon-cli: no command given") : QStringLiteral("vesperon-cli: unknown command \"%1\"").arg(command)) << "\n";
-    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] COMMAND ...\n       vesperon-cli --version\n";
+    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] [--user NAME] COMMAND ...\n       vesperon-cli --version\n";
     for (const CliCommand& c : Cli::commands()) err << "  " << c.usage << "\n";
     return 2;
 }

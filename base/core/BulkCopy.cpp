@@ -1,4 +1,5 @@
 #include "core/BulkCopy.h"
+#include "core/History.h"
 #include "core/Schema.h"
 #include <sqlite3.h>
 
@@ -118,6 +119,9 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
     if (!m_started && !(st = start()).ok()) return st;
     sqlite3_stmt* s = m_db.prepare(statement(), &st);
     if (!s) return st;
+    // Rows copied into a table the history keeps get their history rows after the slices.
+    const qint64 before = History::recorded(m_target) ? m_db.lastRecId(m_target, &st) : 0;
+    if (!st.ok()) return st;
     do {
         if (m_done >= m_high) break;
         const qint64 next = qMin(m_high, m_done + m_slice);
@@ -140,6 +144,7 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
         m_done = next;
         m_slice = qMin(m_maxSlice, m_slice * 2);
     } while (!deadline.hasExpired());
+    if (History::recorded(m_target) && !(st = m_db.recordInserts(m_target, before)).ok()) return st;
     *finished = m_done >= m_high;
     *progress = *finished ? 1.0 : double(m_done - m_low + 1) / double(m_high - m_low + 1);
     return st;

@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/History.h"
 #include "core/Schema.h"
 #include "core/platform/Platform.h"
 #include <QDir>
@@ -233,6 +234,11 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
         st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
         if (!st.ok()) return nullptr;
     }
+    // Every connection that writes records its writes; a file looked at as it is gains no table.
+    if (!readOnly) {
+        if (!asIs && !(st = History::ensureTable(*db)).ok()) return nullptr;
+        if (!(st = History::install(*db)).ok()) return nullptr;
+    }
     return db;
 }
 
@@ -270,6 +276,7 @@ Status Database::ensureSchema(QStringList* made) {
         }
     }
     st = exec(kCreateRunTable);
+    if (st.ok()) st = History::ensureTable(*this);
     if (!st.ok()) return st;
     st = tx.commit();
     if (st.ok() && made) *made = missing;
@@ -455,7 +462,7 @@ void Database::readRow(sqlite3_stmt* s, Record& r) {
 }
 
 namespace {
-enum StatementKind { InsertStatement, UpdateStatement, NextNumberStatement, StatementKinds };
+enum StatementKind { InsertStatement, UpdateStatement, NextNumberStatement, StoredRowStatement, StatementKinds };
 }
 
 sqlite3_stmt* Database::tableStatement(int kind, const TableDef& t, Status* st) {
@@ -468,6 +475,7 @@ sqlite3_stmt* Database::tableStatement(int kind, const TableDef& t, Status* st) 
     QString sql;
     switch (kind) {
     case InsertStatement: sql = insertSql(t); break;
+    case StoredRowStatement: sql = QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=? AND _Version=?").arg(Schema::columnList(t), Schema::quoted(t.name)); break;
     case UpdateStatement: sql = updateSql(t); break;
     default:
         sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
@@ -493,11 +501,24 @@ qint64 Database::nextNumber(const TableDef& t, Status* st) {
 }
 
 Status Database::insert(Record& r) {
+    return insertRecorded(r, 0);
+}
+
+Status Database::putBack(Record& r, qint64 deleteEntry) {
+    return insertRecorded(r, deleteEntry);
+}
+
+Status Database::insertRecorded(Record& r, qint64 restores) {
     const TableDef& t = r.def();
     if (t.workTable && r.runId() == 0) return Status::error(QStringLiteral("%1: a work-table row needs its run").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
     if (t.workTable && !(st = claimRun(r.runId())).ok()) return st;
+    // The record and its history row land together: in the write's own transaction, or in the
+    // caller's, which may then not commit without both.
+    const bool recorded = History::recorded(t);
+    std::optional<Transaction> tx;
+    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
     if (t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
@@ -520,7 +541,54 @@ Status Database::insert(Record& r) {
     }
     sqlite3_reset(s);
     r.setStorage(sqlite3_last_insert_rowid(m_db), 1);
-    return Status();
+    if (recorded) {
+        QByteArray fields = History::insertFields(r);
+        if (fields.isEmpty()) fields = QByteArrayLiteral("[]");
+        if (restores) fields = History::restoreFields(restores, fields);
+        if (!(st = History::append(*this, t, r.rowId(), restores ? History::Action::Restore : History::Action::Insert, fields)).ok()) {
+            r.forgetStorage();
+            return spoil(st, tx.has_value());
+        }
+    }
+    if (tx && !(st = tx->commit()).ok()) r.forgetStorage();
+    return st;
+}
+
+Status Database::spoil(const Status& why, bool ownTransaction) {
+    if (!why.ok() && !ownTransaction && m_depth > 0 && m_spoiled.ok()) {
+        m_spoiled = why;
+        m_spoiledDepth = m_depth;
+    }
+    return why;
+}
+
+// Reads the stored row at the record's identity and version into a statement the caller resets;
+// false (no row) when it was changed or deleted meanwhile, which the write then reports.
+namespace {
+bool readStored(sqlite3_stmt* s, const Record& r) {
+    return sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK && sqlite3_bind_int64(s, 2, r.version()) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+}
+}
+
+qint64 Database::lastRecId(const TableDef& t, Status* st) {
+    qint64 last = 0;
+    *st = step(QStringLiteral("SELECT max(_RecId) FROM %1").arg(Schema::quoted(t.name)), {}, QStringLiteral("Reading %1").arg(t.name),
+               [&](sqlite3_stmt* s) { last = sqlite3_column_int64(s, 0); return false; });
+    return last;
+}
+
+Status Database::recordInserts(const TableDef& t, qint64 afterRecId) {
+    if (!History::recorded(t)) return Status();
+    const int idColumn = int(t.fields.size());
+    Status written;
+    const Status st = step(QStringLiteral("SELECT %1 FROM %2 WHERE _RecId>? ORDER BY _RecId").arg(Schema::columnList(t), Schema::quoted(t.name)),
+                           {afterRecId}, QStringLiteral("Reading %1").arg(t.name), [&](sqlite3_stmt* s) {
+                               const QByteArray fields = History::insertFields(t, s);
+                               written = History::append(*this, t, sqlite3_column_int64(s, idColumn), History::Action::Insert,
+                                                         fields.isEmpty() ? QByteArrayLiteral("[]") : fields);
+                               return written.ok();
+                           });
+    return spoil(st.ok() ? written : st, false);
 }
 
 namespace {
@@ -533,6 +601,17 @@ Status Database::update(Record& r) {
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st = checkRanges(r);
     if (!st.ok()) return st;
+    const bool recorded = History::recorded(t);
+    std::optional<Transaction> tx;
+    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    // What changes, against the row as stored: read before it is written over.
+    QByteArray fields;
+    if (recorded) {
+        sqlite3_stmt* stored = tableStatement(StoredRowStatement, t, &st);
+        if (!stored) return st;
+        if (readStored(stored, r)) fields = History::changeFields(stored, r);
+        sqlite3_reset(stored);
+    }
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
@@ -558,6 +637,9 @@ Status Database::update(Record& r) {
         if (!there.ok()) return there;
         return Status::error(kChangedMeanwhile, Status::Conflict);
     }
+    // Saved as it was: nothing to tell.
+    if (!fields.isEmpty() && !(st = History::append(*this, t, r.rowId(), History::Action::Change, fields)).ok()) return spoil(st, tx.has_value());
+    if (tx && !(st = tx->commit()).ok()) return st;
     r.setStorage(r.rowId(), r.version() + 1);
     return Status();
 }
@@ -566,6 +648,17 @@ Status Database::remove(const Record& r) {
     const TableDef& t = r.def();
     if (r.rowId() == 0) return Status::error(QStringLiteral("%1: this record has not been stored").arg(t.name), Status::Invalid);
     Status st;
+    const bool recorded = History::recorded(t);
+    std::optional<Transaction> tx;
+    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    // The whole record as stored is kept, so that it can be put back.
+    QByteArray fields;
+    if (recorded) {
+        sqlite3_stmt* stored = tableStatement(StoredRowStatement, t, &st);
+        if (!stored) return st;
+        if (readStored(stored, r)) fields = History::deleteFields(t, stored);
+        sqlite3_reset(stored);
+    }
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
     sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);
@@ -575,7 +668,12 @@ Status Database::remove(const Record& r) {
     else if (sqlite3_step(s) != SQLITE_DONE)
         st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
     sqlite3_reset(s);
-    if (!st.ok() || sqlite3_changes(m_db) > 0) return st;
+    if (st.ok() && sqlite3_changes(m_db) > 0) {
+        if (recorded && !(st = History::append(*this, t, r.rowId(), History::Action::Delete, fields.isEmpty() ? QByteArrayLiteral("[]") : fields)).ok())
+            return spoil(st, tx.has_value());
+        return tx ? tx->commit() : st;
+    }
+    if (!st.ok()) return st;
     Record now(t.id);
     now.setStorage(r.rowId(), 0);
     const Status there = reload(now);
@@ -798,6 +896,7 @@ Status Database::removeAbandonedRuns(int* runs) {
 }
 
 Status Database::begin() {
+    if (m_depth == 0) m_chain.known = false;   // others may have written since the last transaction
     Status st = m_depth == 0 ? exec(QStringLiteral("BEGIN IMMEDIATE")) : exec(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     if (st.ok()) ++m_depth;
     return st;
@@ -814,6 +913,13 @@ Status Database::commit() {
         --m_depth;
         return st;
     }
+    m_chain.known = false;
+    if (!m_spoiled.ok()) {
+        // A record went without its history: none of the transaction may stay.
+        const Status why = m_spoiled;
+        (void)rollback();
+        return why;
+    }
     const Status st = exec(QStringLiteral("COMMIT"));
     if (!st.ok()) {
         // A commit that fails leaves the transaction open; undo it, so that the connection
@@ -827,6 +933,8 @@ Status Database::commit() {
 
 Status Database::rollback() {
     m_claimedRuns.clear();   // a registration may have gone with the work; the next row makes it again
+    m_chain.known = false;
+    if (!m_spoiled.ok() && m_spoiledDepth >= m_depth) m_spoiled = Status();   // the spoilt write is undone with this level
     if (m_depth <= 1) {
         m_depth = 0;
         return inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();

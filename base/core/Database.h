@@ -48,6 +48,8 @@ public:
     QString upgradeNote() const { return m_upgradeNote; }
 
     Status insert(Record& r);                // gives a record number when the autonumber field is 0
+    // Inserts a deleted record again; its history names the delete entry it puts back.
+    Status putBack(Record& r, qint64 deleteEntry);
     Status update(Record& r);                // refuses when the row was changed or deleted meanwhile
     Status remove(const Record& r);          // likewise; and fails when nothing was deleted
     Status reload(Record& r);                // reads the row again by its identity
@@ -88,6 +90,16 @@ public:
     // "Ward 7 already exists." for the unique key of r's table that r's values would repeat.
     Status duplicateOf(const Record& r);
 
+    // The end of the history's chain as this connection knows it: known only inside the write
+    // transaction that read or wrote it, since other connections write between transactions.
+    // The user's name and the insert statement are kept with it for the many rows of bulk work.
+    struct HistoryChain { QByteArray lastHash; QByteArray user; bool known = false; sqlite3_stmt* insert = nullptr; };
+    HistoryChain& historyChain() { return m_chain; }
+    // For statements that add rows in bulk: the highest record identity of t now (0 when
+    // empty), and afterwards the history rows of every row added after it.
+    qint64 lastRecId(const TableDef& t, Status* st);
+    Status recordInserts(const TableDef& t, qint64 afterRecId);
+
 private:
     friend class Transaction;
     explicit Database(sqlite3* db, const QString& path);
@@ -105,6 +117,14 @@ private:
     bool m_readOnly = false;
     int m_depth = 0;
     QSet<qint64> m_claimedRuns;
+    HistoryChain m_chain;
+    // A recorded write that failed inside a caller's transaction: the record may be written
+    // without its history, so that transaction is rolled back when it would commit (unless
+    // the level that held the write is rolled back first).
+    Status m_spoiled;
+    int m_spoiledDepth = 0;
+    Status spoil(const Status& why, bool ownTransaction);
+    Status insertRecorded(Record& r, qint64 restores);
     sqlite3_stmt* tableStatement(int kind, const TableDef& t, Status* st);
 
     // Statements by SQL text. A statement still stepping (a loop that runs the same query inside

@@ -1,4 +1,5 @@
 #include "core/GroupedCopy.h"
+#include "core/History.h"
 #include "core/Schema.h"
 #include <sqlite3.h>
 
@@ -109,7 +110,11 @@ Status GroupedCopy::execute(qint64* rows) {
     if (m_target.workTable && m_run == 0) return Status::error(QStringLiteral("%1: a work-table row needs its run").arg(m_target.name), Status::Invalid);
     QVariantList binds;
     const QString sql = statement(&binds);
-    const Status st = m_db.step(sql, binds, QStringLiteral("Adding to %1").arg(m_target.name));
-    if (st.ok() && rows) *rows = sqlite3_changes(m_db.handle());
+    Status st;
+    const qint64 before = History::recorded(m_target) ? m_db.lastRecId(m_target, &st) : 0;
+    if (st.ok()) st = m_db.step(sql, binds, QStringLiteral("Adding to %1").arg(m_target.name));
+    const qint64 added = sqlite3_changes(m_db.handle());
+    if (st.ok() && History::recorded(m_target)) st = m_db.recordInserts(m_target, before);
+    if (st.ok() && rows) *rows = added;
     return st;
 }

@@ -1,5 +1,6 @@
 #include "ui/BrowseWindow.h"
 #include "ui/HelpKey.h"
+#include "ui/HistoryWindow.h"
 #include "core/Base.h"
 #include "ui/CsvExportWindow.h"
 #include "ui/CsvImportWindow.h"
@@ -499,9 +500,24 @@ void BrowseWindow::showContextMenu(const QPoint& pos) {
         QAction* act = menu.addAction(a.caption, this, a.action);
         act->setEnabled(!a.enabled || a.enabled());
     }
+    // Every register keeps its history; work tables (the lists made for printing) have none.
+    if (History::mayView() && History::recorded(Catalogue::table(m_def.table))) {
+        if (!menu.isEmpty()) menu.addSeparator();
+        menu.addAction(QStringLiteral("&History\u2026"), this, [this] { showHistory(); })->setEnabled(hasRecord());
+    }
     if (menu.isEmpty()) return;
     menu.exec(m_list->table()->viewport()->mapToGlobal(pos));
     refreshEnabled();
+}
+
+HistoryWindow* BrowseWindow::showHistory() {
+    const Record* cur = current();
+    Database* db = cur ? database() : nullptr;
+    if (!db) return nullptr;
+    HistoryWindow* w = HistoryWindow::forRecord(*db, cur->def(), cur->rowId(), this);
+    w->setWindowFlag(Qt::Window);
+    w->show();
+    return w;
 }
 
 void BrowseWindow::primeRecord(Record&) {}

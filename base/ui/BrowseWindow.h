@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class HistoryWindow;
 class QEventLoop;
 class QGridLayout;
 class QHBoxLayout;
@@ -123,6 +124,9 @@ public:
     void changeRecord();
     void deleteRecord();
     void selectRecord();
+    // The highlighted record's history of changes (the right-click menu's "History…"); the
+    // window opened, or null when there is no record.
+    HistoryWindow* showHistory();
     void exportCsv();
     // Checks the file, shows what it would add and every problem, then loads it if the user
     // chooses; an empty name asks for the file.

@@ -121,7 +121,7 @@ void TestFrame::rightHidesEntries_data() {
     row("LETTERS", {"Correspondence/Create Letters"});
     row("SETUP", {"Maintenance/Setup Basic Settings"});
     row("WARDS", {"Maintenance/Setup Wards"});
-    row("USERRIGHTS", {"Maintenance/Setup Users"});
+    row("USERRIGHTS", {"Maintenance/Setup Users", "Maintenance/Deleted records\u2026"});
     row("BACKUP", {"Maintenance/Backup To Flash Drive"});
     row("PRINTPARISHIONERS", {"Reports/Parishioners"});
     row("PRINTTASKS", {"Reports/To Do Tasks"});

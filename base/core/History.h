@@ -1,0 +1,98 @@
+#pragma once
+#include "core/BaseExport.h"
+#include "core/Record.h"
+#include "core/Status.h"
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Database;
+struct sqlite3_stmt;
+
+// The history of every insert, change and delete made through the storage layer: one row per
+// record written in the same transaction as the record, chained by hashes so that a row edited
+// outside the program is noticed. Work tables are not recorded; password fields are recorded as
+// changed without their values.
+namespace History {
+
+inline constexpr const char* kTable = "_HISTORY";
+// Recorded in place of a password's value.
+inline constexpr const char* kChanged = "changed";
+
+// Restore: a deleted record put back (an insert that names the delete it undoes).
+enum class Action { Insert, Change, Delete, Restore };
+
+struct FieldChange {
+    QString field;       // "SURNAME"
+    QVariant before;     // invalid for an insert
+    QVariant after;      // invalid for a delete
+};
+
+struct Entry {
+    qint64 seq = 0;
+    QString table;       // "PARISHN"
+    qint64 recordId = 0; // the row's storage identity
+    Action action = Action::Insert;
+    QString user;
+    QDateTime at;        // local time
+    QList<FieldChange> fields;
+    qint64 restores = 0; // for a restore, the delete entry it put back
+};
+
+// Who the writes are recorded against: the name given here (the command line's --user or the
+// system account), else the logged-in user, else the system account.
+BASE_EXPORT void setUser(const QString& name);
+BASE_EXPORT QString user();
+BASE_EXPORT QString systemAccount();
+
+BASE_EXPORT bool recorded(const TableDef& t);
+// Makes the history's table where it is missing (done with the schema, and by the first write).
+BASE_EXPORT Status ensureTable(Database& db);
+BASE_EXPORT bool isSecret(const FieldDef& f);
+
+// The connection refuses changes and deletes of the history (done by Database on opening).
+BASE_EXPORT Status install(Database& db);
+
+// The Fields of a history row (JSON): an insert lists the fields it filled in, a change those
+// whose stored value differs from the record's, a delete every field; empty when there is
+// nothing to tell. Rows read from storage carry the table's fields first, in catalogue order.
+BASE_EXPORT QByteArray insertFields(const Record& r);
+BASE_EXPORT QByteArray insertFields(const TableDef& t, sqlite3_stmt* row);
+BASE_EXPORT QByteArray changeFields(sqlite3_stmt* stored, const Record& now);
+BASE_EXPORT QByteArray deleteFields(const TableDef& t, sqlite3_stmt* stored);
+// Adds one row to the end of the chain; the caller's transaction holds the write with it.
+BASE_EXPORT Status append(Database& db, const TableDef& t, qint64 recId, Action action, const QByteArray& fields);
+// The Fields of a restore: the delete entry it puts back first, then the insert's fields.
+BASE_EXPORT QByteArray restoreFields(qint64 deleteEntry, const QByteArray& insertFields);
+
+struct Filter {
+    QString table;
+    std::optional<qint64> recordId;
+    QString user;
+    std::optional<QDate> since;
+    std::optional<Action> action;
+};
+// Newest first.
+BASE_EXPORT Status read(Database& db, const Filter& filter, QList<Entry>* out);
+
+// Walks the chain; a row changed, removed or added outside the program fails with the first
+// row that does not fit. A file without a history passes.
+BASE_EXPORT Status verify(Database& db);
+
+// Puts a deleted record back from its delete row, as a new record whose history starts with a
+// restore naming that delete. A record is put back once. *restored (optional) hears the
+// record as stored.
+BASE_EXPORT Status restore(Database& db, qint64 seq, Record* restored = nullptr);
+
+// The deleted records not put back since, newest first.
+BASE_EXPORT Status deletedRecords(Database& db, QList<Entry>* out);
+// Whether the logged-in user may see the history and put records back (the administrators).
+BASE_EXPORT bool mayView();
+
+BASE_EXPORT QString actionName(Action a);   // "insert", "change", "delete", "restore"
+BASE_EXPORT QString describe(const FieldChange& c);   // "SURNAME: Smith -> Smyth"
+// The same with dates, times and amounts as the screens show them ("Date: 2026/04/11 -> ...").
+BASE_EXPORT QString describe(const QString& table, const FieldChange& c);
+
+}  // namespace History

@@ -1,0 +1,349 @@
+#include "core/Database.h"
+#include "core/History.h"
+#include "CliRun.h"
+#include "TestData.h"
+#include <QFile>
+#include <QtTest>
+#include <sqlite3.h>
+
+// The history of changes kept by the storage layer: what each write records, what it never
+// records, that it goes with its transaction, and that a row edited by hand is noticed.
+class TestHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { History::setUser(QStringLiteral("secretary")); }
+    void cleanup() { History::setUser(QString()); }
+    void aChangeRecordsExactlyTheChangedFields();
+    void aDeleteKeepsTheRecordAndItCanBePutBack();
+    void passwordsAreRecordedAsChangedOnly_data();
+    void passwordsAreRecordedAsChangedOnly();
+    void theHistoryGoesWithItsTransaction();
+    void workTablesAreNotRecorded();
+    void bulkWorkIsRecordedAndTheHistoryCannotBeAltered();
+    void anEditedHistoryIsNoticed_data();
+    void anEditedHistoryIsNoticed();
+    void commandLineNamesItsUserAndFilters();
+
+private:
+    static QList<History::Entry> of(Database& db, const QString& table, qint64 recId) {
+        History::Filter f;
+        f.table = table;
+        f.recordId = recId;
+        QList<History::Entry> out;
+        const Status st = History::read(db, f, &out);
+        if (!st.ok()) qWarning("%s", qPrintable(st.message()));
+        return out;
+    }
+    static QStringList fieldNames(const History::Entry& e) {
+        QStringList names;
+        for (const History::FieldChange& c : e.fields) names << c.field;
+        return names;
+    }
+    // As someone with the sqlite3 tool would: on a connection of their own.
+    static bool sql(Database& db, const QString& statement) {
+        sqlite3* raw = nullptr;
+        bool ok = sqlite3_open(db.path().toUtf8().constData(), &raw) == SQLITE_OK &&
+                  sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(raw);
+        return ok;
+    }
+    static Record parishioner(Database& db) {
+        Record r(TableId::PARISHN);
+        r.set(PAR::Surname, QStringLiteral("Naidoo"));
+        r.set(PAR::FirstName, QStringLiteral("Priya"));
+        r.set(PAR::DateBaptised, Date::fromYmd(2001, 4, 8));
+        const Status st = db.insert(r);
+        if (!st.ok()) qWarning("%s", qPrintable(st.message()));
+        return r;
+    }
+};
+
+void TestHistory::aChangeRecordsExactlyTheChangedFields() {
+    TestData data;
+    Database& db = data.db();
+    Record r = parishioner(db);
+
+    // Saved as it was: nothing changed, nothing to tell.
+    QVERIFY(db.update(r).ok());
+    QCOMPARE(of(db, QStringLiteral("PARISHN"), r.rowId()).size(), 1);
+
+    r.set(PAR::Surname, QStringLiteral("Naidoo-Pillay"));
+    r.set(PAR::DateBaptised, Date::fromYmd(2001, 4, 15));
+    History::setUser(QStringLiteral("clerk"));
+    QVERIFY(db.update(r).ok());
+
+    const QList<History::Entry> h = of(db, QStringLiteral("PARISHN"), r.rowId());
+    QCOMPARE(h.size(), 2);
+    const History::Entry& change = h[0];   // newest first
+    QCOMPARE(change.action, History::Action::Change);
+    QCOMPARE(change.user, QStringLiteral("clerk"));
+    QCOMPARE(fieldNames(change), (QStringList{QStringLiteral("Surname"), QStringLiteral("DateBaptised")}));
+    QCOMPARE(change.fields[0].before.toString(), QStringLiteral("Naidoo"));
+    QCOMPARE(change.fields[0].after.toString(), QStringLiteral("Naidoo-Pillay"));
+    QCOMPARE(change.fields[1].before.toLongLong(), Date::fromYmd(2001, 4, 8).serial());
+    QCOMPARE(change.fields[1].after.toLongLong(), Date::fromYmd(2001, 4, 15).serial());
+
+    const History::Entry& insert = h[1];
+    QCOMPARE(insert.action, History::Action::Insert);
+    QCOMPARE(insert.user, QStringLiteral("secretary"));
+    QVERIFY(fieldNames(insert).contains(QStringLiteral("FirstName")));
+    QVERIFY(!fieldNames(insert).contains(QStringLiteral("Title")));   // left blank
+    QVERIFY(insert.at.isValid());
+
+    // A change refused because the row moved on meanwhile records nothing.
+    Record stale = r;
+    stale.setStorage(r.rowId(), r.version() - 1);
+    stale.set(PAR::FirstName, QStringLiteral("P."));
+    QCOMPARE(db.update(stale).code(), Status::Conflict);
+    QCOMPARE(of(db, QStringLiteral("PARISHN"), r.rowId()).size(), 2);
+}
+
+void TestHistory::aDeleteKeepsTheRecordAndItCanBePutBack() {
+    TestData data;
+    Database& db = data.db();
+    Record r = parishioner(db);
+    r.set(PAR::PLEDGE, *Money::parse(QStringLiteral("150.25")));
+    QVERIFY(db.update(r).ok());
+    QVERIFY(db.remove(r).ok());
+
+    const QList<History::Entry> h = of(db, QStringLiteral("PARISHN"), r.rowId());
+    QCOMPARE(h.size(), 3);
+    const History::Entry& del = h[0];
+    QCOMPARE(del.action, History::Action::Delete);
+    QCOMPARE(del.fields.size(), int(r.def().fields.size()));   // the whole record, blanks included
+
+    // A change or an insert is not something to put back.
+    QCOMPARE(History::restore(db, h[1].seq).code(), Status::NotFound);
+
+    Record back(TableId::PARISHN);
+    QVERIFY(History::restore(db, del.seq, &back).ok());
+    Record stored(TableId::PARISHN);
+    stored.setStorage(back.rowId(), 0);
+    QVERIFY(db.reload(stored).ok());
+    QVERIFY(stored.sameValues(r));
+    QCOMPARE(stored.get(PAR::PLEDGE).cents(), qint64(15025));
+
+    // Putting it back is a change of its own, naming the delete it undoes; the record is no
+    // longer among the deleted ones.
+    const QList<History::Entry> after = of(db, QStringLiteral("PARISHN"), back.rowId());
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after[0].action, History::Action::Restore);
+    QCOMPARE(after[0].restores, del.seq);
+    QVERIFY(after[0].seq > del.seq);
+    QList<History::Entry> deleted;
+    QVERIFY(History::deletedRecords(db, &deleted).ok());
+    QVERIFY(deleted.isEmpty());
+    QCOMPARE(fieldNames(after[0]), (QStringList{QStringLiteral("Number"), QStringLiteral("Surname"), QStringLiteral("FirstName"),
+                                                 QStringLiteral("DateBaptised"), QStringLiteral("PLEDGE")}));
+
+    // Put back once only.
+    const Status again = History::restore(db, del.seq);
+    QCOMPARE(again.code(), Status::Duplicate);
+    QCOMPARE(again.message(), QStringLiteral("This record was put back already."));
+    QVERIFY(History::verify(db).ok());
+}
+
+void TestHistory::passwordsAreRecordedAsChangedOnly_data() {
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("user's password") << int(TableId::USERS) << "USERPASSWD";
+    QTest::newRow("manager's password") << int(TableId::MAINCON) << "PASSWD";
+    QTest::newRow("mail password") << int(TableId::DEFAULTS) << "EMAILPASSWORD";
+}
+
+void TestHistory::passwordsAreRecordedAsChangedOnly() {
+    QFETCH(int, table);
+    QFETCH(QString, field);
+    TestData data;
+    Database& db = data.db();
+    const TableId id = TableId(table);
+    const TableDef& t = Catalogue::table(id);
+    const int secret = t.fieldIndex(field);
+    QVERIFY(secret >= 0);
+    Record r(id);
+    r.setValue(0, t.fields[0].type == FieldType::Text ? QVariant(QStringLiteral("hist-owner")) : QVariant(qint64(4242)));
+    r.setValue(secret, QStringLiteral("first-Secret-1"));
+    QVERIFY(db.insert(r).ok());
+    r.setValue(secret, QStringLiteral("second-Secret-2"));
+    QVERIFY(db.update(r).ok());
+    QVERIFY(db.remove(r).ok());
+
+    const QList<History::Entry> h = of(db, t.name, r.rowId());
+    QCOMPARE(h.size(), 3);
+    for (const History::Entry& e : h) {
+        bool seen = false;
+        for (const History::FieldChange& c : e.fields) {
+            if (c.field != field) continue;
+            seen = true;
+            QVERIFY(!c.before.isValid());
+            QCOMPARE(c.after.toString(), QStringLiteral("changed"));
+        }
+        QVERIFY2(seen, qPrintable(History::actionName(e.action)));
+    }
+    // Nowhere in the stored history, in any form.
+    sqlite3_stmt* s = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM _HISTORY WHERE Fields LIKE '%Secret-%' OR Hash LIKE '%Secret-%'", -1, &s, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(s), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(s, 0), 0);
+    sqlite3_finalize(s);
+}
+
+void TestHistory::theHistoryGoesWithItsTransaction() {
+    TestData data;
+    Database& db = data.db();
+    History::Filter all;
+    QList<History::Entry> before;
+    QVERIFY(History::read(db, all, &before).ok());
+
+    Record kept(TableId::PARISHN), undone(TableId::PARISHN);
+    {
+        Transaction outer(db);
+        QVERIFY(outer.status().ok());
+        kept = parishioner(db);
+        {
+            Transaction inner(db);
+            undone = parishioner(db);
+            QVERIFY(undone.rowId() != 0);
+            QVERIFY(inner.rollback().ok());
+        }
+        QVERIFY(outer.commit().ok());
+    }
+    {
+        Transaction abandoned(db);
+        Record gone = parishioner(db);
+        QVERIFY(gone.rowId() != 0);
+        Record changed = kept;
+        changed.set(PAR::Surname, QStringLiteral("Moodley"));
+        QVERIFY(db.update(changed).ok());
+    }   // rolled back unless committed
+
+    QList<History::Entry> now;
+    QVERIFY(History::read(db, all, &now).ok());
+    QCOMPARE(now.size(), before.size() + 1);
+    QCOMPARE(now[0].recordId, kept.rowId());
+    QCOMPARE(now[0].action, History::Action::Insert);
+    QVERIFY(History::verify(db).ok());
+}
+
+void TestHistory::workTablesAreNotRecorded() {
+    TestData data;
+    Database& db = data.db();
+    Record w(TableId::BIRTDAYS);
+    w.setRunId(Database::newRunId());
+    w.set(BDS::Surname, QStringLiteral("Khumalo"));
+    QVERIFY(db.insert(w).ok());
+    QVERIFY(of(db, QStringLiteral("BIRTDAYS"), w.rowId()).isEmpty());
+    QVERIFY(db.removeRun(TableId::BIRTDAYS, w.runId()).ok());
+}
+
+void TestHistory::bulkWorkIsRecordedAndTheHistoryCannotBeAltered() {
+    TestData data;
+    Database& db = data.db();
+    (void)parishioner(db);
+    (void)parishioner(db);
+    Database::closeCurrent();
+    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("--user"), QStringLiteral("treasurer"),
+                                    QStringLiteral("pledges"), QStringLiteral("auto"), QStringLiteral("--date"), QStringLiteral("2026/11/30")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+
+    // Every row the bulk statement added has its own insert, by the user the command named.
+    Database& again = data.db();
+    History::Filter pledges;
+    pledges.table = QStringLiteral("PLEDGE");
+    QList<History::Entry> h;
+    QVERIFY(History::read(again, pledges, &h).ok());
+    QCOMPARE(h.size(), 2);
+    QSet<qint64> ids;
+    for (const History::Entry& e : std::as_const(h)) {
+        QCOMPARE(e.action, History::Action::Insert);
+        QCOMPARE(e.user, QStringLiteral("treasurer"));
+        ids.insert(e.recordId);
+    }
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(History::verify(again).ok());
+
+    // Not through the program's own connection.
+    QVERIFY(!again.exec(QStringLiteral("UPDATE _HISTORY SET UserName = 'nobody'")).ok());
+    QVERIFY(!again.exec(QStringLiteral("DELETE FROM _HISTORY")).ok());
+    QVERIFY(History::verify(again).ok());
+}
+
+void TestHistory::anEditedHistoryIsNoticed_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("noticed");
+    QTest::newRow("untouched") << "" << false;
+    QTest::newRow("a value changed") << "UPDATE _HISTORY SET Fields = replace(Fields, 'Naidoo', 'Naicker')" << true;
+    QTest::newRow("the user changed") << "UPDATE _HISTORY SET UserName = 'nobody' WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
+    QTest::newRow("a row removed") << "DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
+    QTest::newRow("a row made up") << "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, Hash) "
+                                      "SELECT TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
+}
+
+void TestHistory::anEditedHistoryIsNoticed() {
+    QFETCH(QString, edit);
+    QFETCH(bool, noticed);
+    TestData data;
+    Database& db = data.db();
+    Record r = parishioner(db);
+    r.set(PAR::FirstName, QStringLiteral("Prya"));
+    QVERIFY(db.update(r).ok());
+    QVERIFY(History::verify(db).ok());
+    if (!edit.isEmpty()) QVERIFY(sql(db, edit));
+    Database::closeCurrent();
+
+    const CliRun check = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("check")});
+    QCOMPARE(check.code, noticed ? 1 : 0);
+    QCOMPARE(check.err.contains(QStringLiteral("history of changes was edited")), noticed);
+}
+
+void TestHistory::commandLineNamesItsUserAndFilters() {
+    TestData data;
+    Record r = parishioner(data.db());
+    r.set(PAR::Surname, QStringLiteral("Pillay"));
+    QVERIFY(data.db().update(r).ok());
+    Database::closeCurrent();
+
+    const QStringList base = {QStringLiteral("--data"), data.folder()};
+    const CliRun add = CliRun::run(base + QStringList{QStringLiteral("--user"), QStringLiteral("clerk"), QStringLiteral("user"),
+                                                      QStringLiteral("passwd"), QStringLiteral("thandi")},
+                                   "Plain-Pass-99\nPlain-Pass-99\n");
+    QVERIFY2(add.code == 0, qPrintable(add.err));
+
+    const CliRun byClerk = CliRun::run(base + QStringList{QStringLiteral("history"), QStringLiteral("--user"), QStringLiteral("clerk")});
+    QCOMPARE(byClerk.code, 0);
+    const QStringList lines = byClerk.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].contains(QStringLiteral("clerk  insert  USERS")));
+    QVERIFY(lines[0].contains(QStringLiteral("USERPASSWD: changed")));
+    QVERIFY(!byClerk.out.contains(QStringLiteral("Plain-Pass-99")));
+
+    const CliRun record = CliRun::run(base + QStringList{QStringLiteral("history"), QStringLiteral("--table"), QStringLiteral("parishn"),
+                                                         QStringLiteral("--record"), QString::number(r.rowId())});
+    QCOMPARE(record.code, 0);
+    const QStringList two = record.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(two.size(), 2);
+    QVERIFY2(two[0].contains(QStringLiteral("change  PARISHN")) && two[0].contains(QStringLiteral("Surname: Naidoo -> Pillay")), qPrintable(two[0]));
+    QVERIFY(two[1].contains(QStringLiteral("insert  PARISHN")));
+
+    const CliRun future = CliRun::run(base + QStringList{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("2999/01/01")});
+    QCOMPARE(future.code, 0);
+    QVERIFY(future.out.isEmpty());
+
+    const QString csv = data.folder() + QStringLiteral("/history.csv");
+    const CliRun file = CliRun::run(base + QStringList{QStringLiteral("history"), QStringLiteral("--table"), QStringLiteral("PARISHN"),
+                                                       QStringLiteral("--csv"), csv});
+    QVERIFY2(file.code == 0, qPrintable(file.err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.value(0), QStringLiteral("Time,User,Table,Record,Action,Field,Old,New"));
+    QVERIFY(rows.value(1).endsWith(QStringLiteral(",secretary,PARISHN,%1,change,Surname,Naidoo,Pillay").arg(r.rowId())));
+
+    const CliRun badTable = CliRun::run(base + QStringList{QStringLiteral("history"), QStringLiteral("--table"), QStringLiteral("NOSUCH")});
+    QCOMPARE(badTable.code, 2);
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"
