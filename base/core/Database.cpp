@@ -562,12 +562,16 @@ Status Database::spoil(const Status& why, bool ownTransaction) {
     return why;
 }
 
-// Reads the stored row at the record's identity and version into a statement the caller resets;
-// false (no row) when it was changed or deleted meanwhile, which the write then reports.
-namespace {
-bool readStored(sqlite3_stmt* s, const Record& r) {
-    return sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK && sqlite3_bind_int64(s, 2, r.version()) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
-}
+Status Database::beginRecorded(const Record& r, std::optional<Transaction>& tx, bool removing, QByteArray* fields) {
+    if (m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    Status st;
+    sqlite3_stmt* s = tableStatement(StoredRowStatement, r.def(), &st);
+    if (!s) return st;
+    // No row: changed or deleted meanwhile, which the write then reports.
+    if (sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK && sqlite3_bind_int64(s, 2, r.version()) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        *fields = removing ? History::deleteFields(r.def(), s) : History::changeFields(s, r);
+    sqlite3_reset(s);
+    return st;
 }
 
 qint64 Database::lastRecId(const TableDef& t, Status* st) {
@@ -603,15 +607,8 @@ Status Database::update(Record& r) {
     if (!st.ok()) return st;
     const bool recorded = History::recorded(t);
     std::optional<Transaction> tx;
-    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
-    // What changes, against the row as stored: read before it is written over.
-    QByteArray fields;
-    if (recorded) {
-        sqlite3_stmt* stored = tableStatement(StoredRowStatement, t, &st);
-        if (!stored) return st;
-        if (readStored(stored, r)) fields = History::changeFields(stored, r);
-        sqlite3_reset(stored);
-    }
+    QByteArray fields;   // what changes, against the row as stored
+    if (recorded && !(st = beginRecorded(r, tx, false, &fields)).ok()) return st;
     sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
@@ -650,15 +647,8 @@ Status Database::remove(const Record& r) {
     Status st;
     const bool recorded = History::recorded(t);
     std::optional<Transaction> tx;
-    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
-    // The whole record as stored is kept, so that it can be put back.
-    QByteArray fields;
-    if (recorded) {
-        sqlite3_stmt* stored = tableStatement(StoredRowStatement, t, &st);
-        if (!stored) return st;
-        if (readStored(stored, r)) fields = History::deleteFields(t, stored);
-        sqlite3_reset(stored);
-    }
+    QByteArray fields;   // the whole record as stored, so that it can be put back
+    if (recorded && !(st = beginRecorded(r, tx, true, &fields)).ok()) return st;
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
     sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);

@@ -7,9 +7,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Transaction;
 
 // One connection to the data folder's database. One per thread (see Database::current());
 // statements are prepared once and reused. Every connection waits out another program's brief
@@ -125,6 +127,10 @@ private:
     int m_spoiledDepth = 0;
     Status spoil(const Status& why, bool ownTransaction);
     Status insertRecorded(Record& r, qint64 restores);
+    // A change or delete of a table the history keeps: opens the write's own transaction when
+    // the caller has none, and reads the row as stored (before it is written over) into the
+    // history's fields of the write.
+    Status beginRecorded(const Record& r, std::optional<Transaction>& tx, bool removing, QByteArray* fields);
     sqlite3_stmt* tableStatement(int kind, const TableDef& t, Status* st);
 
     // Statements by SQL text. A statement still stepping (a loop that runs the same query inside

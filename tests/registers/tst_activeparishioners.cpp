@@ -274,7 +274,7 @@ void TestActiveParishioners::rightClickMenu() {
         QStringList on;
         Gui::whenShown<QMenu>([&](QMenu* m) {
             for (QAction* a : m->actions())
-                if (a->isEnabled()) on << a->text();
+                if (a->isEnabled() && !a->isSeparator()) on << a->text();
             m->close();
         });
         emit w.list()->table()->customContextMenuRequested(QPoint(5, 5));
@@ -283,7 +283,7 @@ void TestActiveParishioners::rightClickMenu() {
     QCOMPARE(offered(), QStringList{QStringLiteral("&Insert")});
     add(data.db(), "Adams", "Ann");
     w.refresh();
-    QCOMPARE(offered(), (QStringList{"&Insert", "&Change", "&Delete", "Insert + Cop&y"}));
+    QCOMPARE(offered(), (QStringList{"&Insert", "&Change", "&Delete", "Insert + Cop&y", "&History\u2026"}));
 }
 
 void TestActiveParishioners::telNumbersListInactiveToo() {
