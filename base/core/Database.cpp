@@ -236,7 +236,8 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
     }
     // Every connection that writes records its writes; a file looked at as it is gains no table.
     if (!readOnly) {
-        if (!asIs && !(st = History::ensureTable(*db)).ok()) return nullptr;
+        // (A file made or upgraded here has it from its schema already.)
+        if (!asIs && !create && !(st = History::ensureTable(*db)).ok()) return nullptr;
         if (!(st = History::install(*db)).ok()) return nullptr;
     }
     return db;

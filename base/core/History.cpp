@@ -204,7 +204,9 @@ void appendField(QByteArray& out, const FieldDef& f, const char* key, const std:
     out += f.name.toUtf8();
     out += '"';
     if (isSecret(f)) {
-        out += ",\"new\":\"changed\"}";
+        out += ",\"new\":\"";
+        out += kChanged;
+        out += "\"}";
         return;
     }
     out += key;
@@ -338,10 +340,7 @@ Status append(Database& db, const TableDef& t, qint64 recId, Action action, cons
 
 Status install(Database& db) {
     Status st;
-    bool history = false;
-    st = db.step(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='_HISTORY'"), {}, QStringLiteral("Reading the schema"),
-                 [&](sqlite3_stmt*) { history = true; return false; });
-    if (!st.ok() || !history) return st;
+    if (!hasTable(db, &st)) return st;
     return db.exec(kGuards);
 }
 

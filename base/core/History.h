@@ -16,7 +16,6 @@ struct sqlite3_stmt;
 // changed without their values.
 namespace History {
 
-inline constexpr const char* kTable = "_HISTORY";
 // Recorded in place of a password's value.
 inline constexpr const char* kChanged = "changed";
 

@@ -30,8 +30,7 @@ QString what(const History::Entry& e) {
 QString changes(const History::Entry& e) {
     QStringList parts;
     for (const History::FieldChange& c : e.fields) {
-        if (e.action == History::Action::Delete && c.before.toString().isEmpty()) continue;
-        if (e.action == History::Action::Delete && !c.before.isValid()) continue;
+        if (e.action == History::Action::Delete && c.before.toString().isEmpty()) continue;   // blank or absent
         parts << History::describe(e.table, c);
     }
     return parts.join(QStringLiteral("; "));
