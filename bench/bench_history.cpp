@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/Query.h"
 #include "core/Schema.h"
+#include "core/Statement.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -92,8 +93,13 @@ int main(int argc, char** argv) {
     if (sqlite3_prepare_v2(plain, sql.constData(), -1, &update, nullptr) != SQLITE_OK) qFatal("prepare");
     const int fields = int(t.fields.size());
     auto direct = [&](Record& r) {
-        for (int i = 0; i < fields; ++i)
-            if (!Database::bindValue(update, i + 1, r.value(i))) return Status::error(QStringLiteral("bind"));
+        for (int i = 0; i < fields; ++i) {
+            const QVariant& v = r.value(i);
+            const QByteArray text = v.typeId() == QMetaType::QString ? v.toString().toUtf8() : QByteArray();
+            const int rc = v.typeId() == QMetaType::QString ? sqlite3_bind_text(update, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT)
+                                                            : sqlite3_bind_int64(update, i + 1, v.toLongLong());
+            if (rc != SQLITE_OK) return Status::error(QStringLiteral("bind"));
+        }
         sqlite3_bind_int64(update, fields + 1, r.rowId());
         sqlite3_bind_int64(update, fields + 2, r.version());
         const int rc = sqlite3_step(update);
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
 
     qint64 rows = 0;
     (void)db.step(QStringLiteral("SELECT count(*) FROM _HISTORY WHERE TableName='PARISHN'"), {}, QStringLiteral("count"),
-                  [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); return false; });
+                  [&](const Row& s) { rows = s.integer(0); return false; });
     std::printf("tag all over %lld parishioners\n", n);
     std::printf("  without history (one prepared UPDATE): %8.0f ms\n", without);
     std::printf("  with history (storage layer):          %8.0f ms, %lld history rows\n", with, rows);

@@ -1,7 +1,7 @@
 #include "core/BulkCopy.h"
 #include "core/History.h"
 #include "core/Schema.h"
-#include <sqlite3.h>
+#include "core/Statement.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ QString BulkCopy::statement() const {
         exprs << QStringLiteral("?");
     }
     QString where = QStringLiteral("_RecId > ? AND _RecId <= ?");
-    if (!m_cond.isEmpty()) where += QStringLiteral(" AND (%1)").arg(m_cond.sql());
+    if (!m_cond.isEmpty()) where += QStringLiteral(" AND (%1)").arg(m_cond.sql(m_db.engine()));
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5 ORDER BY _RecId")
         .arg(Schema::quoted(m_target.name), cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')), Schema::quoted(m_source.name), where);
 }
@@ -99,15 +99,12 @@ Status BulkCopy::start() {
     if (!st.ok()) return st;
     if (m_target.workTable && !(st = m_db.claimRun(m_run)).ok()) return st;
     // The span of record identities gives the pass its length without reading the table twice.
-    sqlite3_stmt* span = m_db.prepare(QStringLiteral("SELECT COALESCE(min(_RecId),1), COALESCE(max(_RecId),0) FROM %1").arg(Schema::quoted(m_source.name)), &st);
-    if (!span) return st;
-    if (sqlite3_step(span) == SQLITE_ROW) {
-        m_low = sqlite3_column_int64(span, 0);
-        m_high = sqlite3_column_int64(span, 1);
-    } else {
-        st = m_db.lastError(QStringLiteral("Reading %1").arg(m_source.name));
-    }
-    sqlite3_reset(span);
+    st = m_db.step(QStringLiteral("SELECT COALESCE(min(_RecId),1), COALESCE(max(_RecId),0) FROM %1").arg(Schema::quoted(m_source.name)), {},
+                   QStringLiteral("Reading %1").arg(m_source.name), [&](const Row& row) {
+                       m_low = row.integer(0);
+                       m_high = row.integer(1);
+                       return false;
+                   });
     m_done = m_low - 1;
     m_started = st.ok();
     return st;
@@ -117,8 +114,6 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
     *finished = false;
     Status st;
     if (!m_started && !(st = start()).ok()) return st;
-    sqlite3_stmt* s = m_db.prepare(statement(), &st);
-    if (!s) return st;
     // Rows copied into a table the history keeps get their history rows after the slices.
     const qint64 before = History::recorded(m_target) ? m_db.lastRecId(m_target, &st) : 0;
     if (!st.ok()) return st;
@@ -130,17 +125,9 @@ Status BulkCopy::step(const QDeadlineTimer& deadline, bool* finished, double* pr
             if (c.bound) binds << *c.bound;
         if (m_target.workTable) binds << m_run;
         binds << m_done << next << m_cond.binds();
-        if (!(st = m_db.bindAll(s, binds)).ok()) {
-            sqlite3_reset(s);
-            return st;
-        }
-        if (sqlite3_step(s) != SQLITE_DONE) {
-            st = m_db.lastError(QStringLiteral("Adding to %1").arg(m_target.name));
-            sqlite3_reset(s);
-            return st;
-        }
-        sqlite3_reset(s);
-        m_copied += sqlite3_changes(m_db.handle());
+        qint64 added = 0;
+        if (!(st = m_db.step(statement(), binds, QStringLiteral("Adding to %1").arg(m_target.name), {}, &added)).ok()) return st;
+        m_copied += added;
         m_done = next;
         m_slice = qMin(m_maxSlice, m_slice * 2);
     } while (!deadline.hasExpired());

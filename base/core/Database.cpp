@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
 #include "core/platform/Platform.h"
@@ -20,17 +21,12 @@ namespace {
 
 QMutex g_folderMutex;
 QString g_dataFolder;
+QString g_server;
 thread_local std::unique_ptr<Database> t_current;
 
 QString sqliteText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
-
-// The registry of work-table runs: who owns each run, so that the rows of a run whose program
-// has ended (killed, crashed) can be told from the rows of one still at work.
-const QString kCreateRunTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS _RUNS (RunId INTEGER PRIMARY KEY, Pid INTEGER NOT NULL, "
-                   "Started INTEGER NOT NULL, Host TEXT NOT NULL)");
 
 bool isBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
@@ -112,13 +108,17 @@ Status inspectFile(const QString& file, bool deep, int* appId, int* version, boo
     return Status();
 }
 
-QString insertSql(const TableDef& t) {
+QString insertSql(Database::Engine engine, const TableDef& t) {
     QStringList cols, marks;
     for (const FieldDef& f : t.fields) { cols << Schema::quoted(f.name); marks << QStringLiteral("?"); }
     cols << QStringLiteral("_Version");
     marks << QStringLiteral("1");
     if (t.workTable) { cols << QStringLiteral("_RunId"); marks << QStringLiteral("?"); }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Schema::quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Schema::quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // On a server a failed statement spoils the whole transaction; a key already taken is
+    // told by the missing row instead, and the new record's identity comes back with it.
+    if (engine == Database::Engine::Server) sql += QStringLiteral(" ON CONFLICT DO NOTHING RETURNING _RecId");
+    return sql;
 }
 
 QString updateSql(const TableDef& t) {
@@ -151,13 +151,16 @@ Status checkRanges(const Record& r) {
 Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
 Database::~Database() {
-    for (const std::vector<sqlite3_stmt*>& list : std::as_const(m_statements))
-        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
-    for (sqlite3_stmt* s : m_tableStatements) sqlite3_finalize(s);
-    sqlite3_close(m_db);
+    // Statements go before their connection.
+    m_chain.insert = nullptr;
+    m_statements.clear();
+    m_tableStatements.clear();
+    if (m_db) sqlite3_close(m_db);
+    closeServer();
 }
 
 std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, Status* status) {
+    if (isServerAddress(dataFolder)) return openServer(dataFolder, mode, status);
     Status dummy;
     Status& st = status ? *status : dummy;
     st = Status();
@@ -252,31 +255,25 @@ Status Database::ensureSchema(QStringList* made) {
     Transaction tx(*this);
     if (!tx.status().ok()) return tx.status();
     for (const TableDef& t : Catalogue::tables()) {
-        st = exec(Schema::createTable(t));
+        st = exec(Schema::createTable(engine(), t));
         if (!st.ok()) return st;
         QSet<QString> present;
-        sqlite3_stmt* info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"), &st);
-        if (!info) return st;
-        st = bindAll(info, {t.name});
-        int rc = SQLITE_DONE;
-        if (st.ok()) {
-            while ((rc = sqlite3_step(info)) == SQLITE_ROW)
-                present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower());
-            if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading the columns of %1").arg(t.name));
-        }
-        sqlite3_reset(info);
+        st = step(Schema::columnsQuery(engine()), {t.name}, QStringLiteral("Reading the columns of %1").arg(t.name), [&](const Row& row) {
+            present.insert(row.text(0).toLower());
+            return true;
+        });
         if (!st.ok()) return st;
         for (const FieldDef& f : t.fields) {
             if (present.contains(f.name.toLower())) continue;
-            st = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Schema::quoted(t.name), Schema::columnDecl(f)));
+            st = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Schema::quoted(t.name), Schema::columnDecl(engine(), f)));
             if (!st.ok()) return st;
         }
-        for (const QString& sql : Schema::createIndexes(t)) {
+        for (const QString& sql : Schema::createIndexes(engine(), t)) {
             st = exec(sql);
             if (!st.ok()) return st;
         }
     }
-    st = exec(kCreateRunTable);
+    st = exec(Schema::runTable(engine()));
     if (st.ok()) st = History::ensureTable(*this);
     if (!st.ok()) return st;
     st = tx.commit();
@@ -289,16 +286,10 @@ Status Database::ensureSchema(QStringList* made) {
 QStringList Database::missingSchema(Status* st) {
     Status local;
     QSet<QString> tables, indexes;
-    sqlite3_stmt* s = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','index')"), &local);
-    if (s) {
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-            (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "table") == 0 ? tables : indexes).insert(name.toLower());
-        }
-        if (rc != SQLITE_DONE) local = lastError(QStringLiteral("Reading the schema"));
-        sqlite3_reset(s);
-    }
+    local = step(Schema::objectsQuery(engine()), {}, QStringLiteral("Reading the schema"), [&](const Row& row) {
+        (row.bytes(0) == "table" ? tables : indexes).insert(row.text(1).toLower());
+        return true;
+    });
     QStringList missing;
     if (local.ok()) {
         for (const TableDef& t : Catalogue::tables()) {
@@ -319,9 +310,7 @@ Status Database::migrate(int from) {
     // Numbered steps that reshape existing data go here as the schema grows; the catalogue
     // then brings tables, columns and indexes up to date.
     Status st = ensureSchema(nullptr);
-    if (!st.ok()) return st;
-    st = exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
-    if (st.ok()) st = exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+    if (st.ok()) st = markVersion();
     if (!st.ok()) return st;
     st = tx.commit();
     if (st.ok())
@@ -331,6 +320,13 @@ Status Database::migrate(int from) {
 }
 
 int Database::schemaVersion(Status* st) const {
+    if (m_server) {
+        int appId = 0, version = -1;
+        bool hasTables = false;
+        const Status read = const_cast<Database*>(this)->serverVersion(&appId, &version, &hasTables);
+        if (st) *st = read;
+        return read.ok() ? version : -1;
+    }
     sqlite3_stmt* s = nullptr;
     int v = -1;
     int rc = sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &s, nullptr);
@@ -351,11 +347,34 @@ QString Database::dataFolder() {
     return g_dataFolder;
 }
 
+void Database::setServer(const QString& address) {
+    QMutexLocker lock(&g_folderMutex);
+    g_server = address;
+}
+
+QString Database::server() {
+    QMutexLocker lock(&g_folderMutex);
+    return g_server;
+}
+
+QString Database::location() {
+    const QString address = server();
+    return address.isEmpty() ? dataFolder() : address;
+}
+
+namespace {
+thread_local QString t_currentLocation;
+}
+
 Database* Database::current(Status* status) {
-    if (!t_current || QFileInfo(t_current->path()).absolutePath() != QDir(dataFolder()).absolutePath()) {
+    const QString where = location();
+    const bool same = t_current && (isServerAddress(where) ? t_currentLocation == where
+                                                           : QFileInfo(t_current->path()).absolutePath() == QDir(where).absolutePath());
+    if (!same) {
         t_current.reset();
         Status st;
-        t_current = open(dataFolder(), Open::Existing, &st);
+        t_current = open(where, Open::Existing, &st);
+        t_currentLocation = where;
         if (status) *status = st;
     }
     return t_current.get();
@@ -364,7 +383,8 @@ Database* Database::current(Status* status) {
 Database* Database::currentReadOnly(Status* status) {
     t_current.reset();
     Status st;
-    t_current = open(dataFolder(), Open::ReadOnly, &st);
+    t_currentLocation = location();
+    t_current = open(t_currentLocation, Open::ReadOnly, &st);
     if (status) *status = st;
     return t_current.get();
 }
@@ -373,26 +393,30 @@ void Database::closeCurrent() {
     t_current.reset();
 }
 
-sqlite3_stmt* Database::prepare(const QString& sql, Status* st) {
-    std::vector<sqlite3_stmt*>& list = m_statements[sql];
-    for (sqlite3_stmt* s : list) {
-        if (sqlite3_stmt_busy(s)) continue;   // still stepping in a loop further out
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return s;
-    }
-    sqlite3_stmt* s = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        if (st) *st = lastError(QStringLiteral("prepare"));
-        if (list.empty()) m_statements.remove(sql);
-        return nullptr;
-    }
-    list.push_back(s);
+std::unique_ptr<Statement> Database::prepareNew(const QString& sql, Status* st) {
+    std::unique_ptr<Statement> s = m_server ? prepareServer(*m_server, sql) : prepareEmbedded(m_db, sql.toUtf8());
+    if (!s && st) *st = lastError(QStringLiteral("prepare"));
     return s;
 }
 
+Statement* Database::prepare(const QString& sql, Status* st) {
+    std::vector<std::unique_ptr<Statement>>& list = m_statements[sql];
+    for (const std::unique_ptr<Statement>& s : list) {
+        if (s->busy()) continue;   // still stepping in a loop further out
+        s->reset();
+        return s.get();
+    }
+    std::unique_ptr<Statement> s = prepareNew(sql, st);
+    if (!s) {
+        if (list.empty()) m_statements.erase(sql);
+        return nullptr;
+    }
+    list.push_back(std::move(s));
+    return list.back().get();
+}
+
 Status Database::exec(const QString& sql) {
+    if (m_server) return execServer(sql);
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -405,6 +429,7 @@ Status Database::exec(const QString& sql) {
 }
 
 Status Database::lastError(const QString& what) const {
+    if (m_server) return serverError(what);
     const int rc = sqlite3_extended_errcode(m_db);
     // The record's own writers put this in the user's words (duplicateOf); this plain text is
     // for the few that reach a unique key another way.
@@ -414,90 +439,81 @@ Status Database::lastError(const QString& what) const {
     return Status::error(QStringLiteral("%1: %2").arg(what, sqliteText(m_db)));
 }
 
-bool Database::bindValue(sqlite3_stmt* s, int index, const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) {
-        const QString* text = static_cast<const QString*>(v.constData());
-        if (text->isEmpty()) return sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC) == SQLITE_OK;
-        const QByteArray utf8 = text->toUtf8();
-        return sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    return sqlite3_bind_int64(s, index, v.toLongLong()) == SQLITE_OK;
-}
-
-Status Database::bindAll(sqlite3_stmt* s, const QVariantList& values, int first) const {
+Status Database::bindAll(Statement* s, const QVariantList& values, int first) const {
     for (int i = 0; i < values.size(); ++i)
-        if (!bindValue(s, first + i, values[i])) return lastError(QStringLiteral("Passing a value"));
+        if (!s->bind(first + i, values[i])) return lastError(QStringLiteral("Passing a value"));
     return Status();
 }
 
-Status Database::step(const QString& sql, const QVariantList& binds, const QString& what, const std::function<bool(sqlite3_stmt*)>& fn) {
+Status Database::step(const QString& sql, const QVariantList& binds, const QString& what, const std::function<bool(const Row&)>& fn,
+                      qint64* changed) {
     Status st;
-    sqlite3_stmt* s = prepare(sql, &st);
+    Statement* s = prepare(sql, &st);
     if (!s) return st;
     if (!(st = bindAll(s, binds)).ok()) {
-        sqlite3_reset(s);
+        s->reset();
         return st;
     }
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (!fn || !fn(s)) { rc = SQLITE_DONE; break; }
+    Statement::Step rc;
+    while ((rc = s->step()) == Statement::HasRow) {
+        if (!fn || !fn(s->row())) { rc = Statement::Done; break; }
     }
-    if (rc != SQLITE_DONE) st = lastError(what);
-    sqlite3_reset(s);
+    if (rc == Statement::Failed) st = lastError(what);
+    else if (changed) *changed = s->changes();
+    s->reset();
     return st;
 }
 
-void Database::readRow(sqlite3_stmt* s, Record& r) {
+void Database::readRow(const Row& row, Record& r) {
     const TableDef& t = r.def();
     const int n = int(t.fields.size());
     for (int i = 0; i < n; ++i) {
-        if (Schema::isText(t.fields[size_t(i)])) {
-            const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            const int bytes = sqlite3_column_bytes(s, i);
-            r.loadValue(i, bytes ? QVariant(QString::fromUtf8(txt, bytes)) : QVariant(QString()));
-        } else {
-            r.loadValue(i, QVariant(qint64(sqlite3_column_int64(s, i))));
-        }
+        if (Schema::isText(t.fields[size_t(i)])) r.loadValue(i, QVariant(row.text(i)));
+        else r.loadValue(i, QVariant(row.integer(i)));
     }
-    r.setStorage(sqlite3_column_int64(s, n), sqlite3_column_int64(s, n + 1));
+    r.setStorage(row.integer(n), row.integer(n + 1));
+}
+
+bool Database::hasTable(const QString& name, Status* st) {
+    bool found = false;
+    *st = step(Schema::tableQuery(engine()), {name}, QStringLiteral("Reading the schema"), [&](const Row&) { found = true; return false; });
+    return found;
 }
 
 namespace {
 enum StatementKind { InsertStatement, UpdateStatement, NextNumberStatement, StoredRowStatement, StatementKinds };
 }
 
-sqlite3_stmt* Database::tableStatement(int kind, const TableDef& t, Status* st) {
+Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     const size_t slot = size_t(t.id) * StatementKinds + size_t(kind);
-    if (m_tableStatements.empty()) m_tableStatements.assign(Catalogue::tables().size() * StatementKinds, nullptr);
-    if (sqlite3_stmt* s = m_tableStatements[slot]) {
-        sqlite3_reset(s);
+    if (m_tableStatements.empty()) m_tableStatements.resize(Catalogue::tables().size() * StatementKinds);
+    if (Statement* s = m_tableStatements[slot].get()) {
+        s->reset();
         return s;
     }
     QString sql;
     switch (kind) {
-    case InsertStatement: sql = insertSql(t); break;
+    case InsertStatement: sql = insertSql(engine(), t); break;
     case StoredRowStatement: sql = QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=? AND _Version=?").arg(Schema::columnList(t), Schema::quoted(t.name)); break;
     case UpdateStatement: sql = updateSql(t); break;
     default:
         sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
+        // Workstations number one at a time: the lock is held until the transaction ends.
+        if (m_server) sql = QStringLiteral("SELECT pg_advisory_xact_lock(%1), (%2)").arg(Schema::lockKey(int(t.id))).arg(sql);
     }
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        if (st) *st = lastError(QStringLiteral("prepare"));
-        return nullptr;
-    }
-    m_tableStatements[slot] = s;
-    return s;
+    std::unique_ptr<Statement> s = prepareNew(sql, st);
+    if (!s) return nullptr;
+    m_tableStatements[slot] = std::move(s);
+    return m_tableStatements[slot].get();
 }
 
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
-    sqlite3_stmt* s = tableStatement(NextNumberStatement, t, st);
+    Statement* s = tableStatement(NextNumberStatement, t, st);
     if (!s) return 0;
     qint64 n = 0;
-    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+    if (s->step() == Statement::HasRow) n = s->row().integer(m_server ? 1 : 0);
     else *st = lastError(QStringLiteral("Numbering %1").arg(t.name));
-    sqlite3_reset(s);
+    s->reset();
     return n;
 }
 
@@ -518,30 +534,35 @@ Status Database::insertRecorded(Record& r, qint64 restores) {
     // The record and its history row land together: in the write's own transaction, or in the
     // caller's, which may then not commit without both.
     const bool recorded = History::recorded(t);
+    const bool numbered = t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0;
     std::optional<Transaction> tx;
-    if (recorded && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
-    if (t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0) {
+    // A server's numbering lock lasts as long as the transaction that takes it.
+    if ((recorded || (numbered && m_server)) && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    if (numbered) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
         r.setValue(t.autoNumber, n);
     }
-    sqlite3_stmt* s = tableStatement(InsertStatement, t, &st);
+    Statement* s = tableStatement(InsertStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
     for (int i = 0; i < n && st.ok(); ++i)
-        if (!bindValue(s, i + 1, r.value(i))) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
-    if (st.ok() && t.workTable && sqlite3_bind_int64(s, n + 1, r.runId()) != SQLITE_OK) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
+        if (!s->bind(i + 1, r.value(i))) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
+    if (st.ok() && t.workTable && !s->bindInt(n + 1, r.runId())) st = lastError(QStringLiteral("Adding to %1").arg(t.name));
     if (!st.ok()) {
-        sqlite3_reset(s);
+        s->reset();
         return st;
     }
-    if (sqlite3_step(s) != SQLITE_DONE) {
-        st = lastError(QStringLiteral("Adding to %1").arg(t.name));
-        sqlite3_reset(s);
+    const Statement::Step rc = s->step();
+    if (rc == Statement::Failed || (m_server && rc != Statement::HasRow)) {
+        st = rc == Statement::Failed ? lastError(QStringLiteral("Adding to %1").arg(t.name))
+                                     : Status::error(QStringLiteral("A record with the same key already exists."), Status::Duplicate);
+        s->reset();
         return st.code() == Status::Duplicate ? duplicateOf(r) : st;
     }
-    sqlite3_reset(s);
-    r.setStorage(sqlite3_last_insert_rowid(m_db), 1);
+    const qint64 id = m_server ? s->row().integer(0) : sqlite3_last_insert_rowid(m_db);
+    s->reset();
+    r.setStorage(id, 1);
     if (recorded) {
         QByteArray fields = History::insertFields(r);
         if (fields.isEmpty()) fields = QByteArrayLiteral("[]");
@@ -566,19 +587,19 @@ Status Database::spoil(const Status& why, bool ownTransaction) {
 Status Database::beginRecorded(const Record& r, std::optional<Transaction>& tx, bool removing, QByteArray* fields) {
     if (m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
     Status st;
-    sqlite3_stmt* s = tableStatement(StoredRowStatement, r.def(), &st);
+    Statement* s = tableStatement(StoredRowStatement, r.def(), &st);
     if (!s) return st;
     // No row: changed or deleted meanwhile, which the write then reports.
-    if (sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK && sqlite3_bind_int64(s, 2, r.version()) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        *fields = removing ? History::deleteFields(r.def(), s) : History::changeFields(s, r);
-    sqlite3_reset(s);
+    if (s->bindInt(1, r.rowId()) && s->bindInt(2, r.version()) && s->step() == Statement::HasRow)
+        *fields = removing ? History::deleteFields(r.def(), s->row()) : History::changeFields(s->row(), r);
+    s->reset();
     return st;
 }
 
 qint64 Database::lastRecId(const TableDef& t, Status* st) {
     qint64 last = 0;
     *st = step(QStringLiteral("SELECT max(_RecId) FROM %1").arg(Schema::quoted(t.name)), {}, QStringLiteral("Reading %1").arg(t.name),
-               [&](sqlite3_stmt* s) { last = sqlite3_column_int64(s, 0); return false; });
+               [&](const Row& row) { last = row.integer(0); return false; });
     return last;
 }
 
@@ -587,9 +608,9 @@ Status Database::recordInserts(const TableDef& t, qint64 afterRecId) {
     const int idColumn = int(t.fields.size());
     Status written;
     const Status st = step(QStringLiteral("SELECT %1 FROM %2 WHERE _RecId>? ORDER BY _RecId").arg(Schema::columnList(t), Schema::quoted(t.name)),
-                           {afterRecId}, QStringLiteral("Reading %1").arg(t.name), [&](sqlite3_stmt* s) {
-                               const QByteArray fields = History::insertFields(t, s);
-                               written = History::append(*this, t, sqlite3_column_int64(s, idColumn), History::Action::Insert,
+                           {afterRecId}, QStringLiteral("Reading %1").arg(t.name), [&](const Row& row) {
+                               const QByteArray fields = History::insertFields(t, row);
+                               written = History::append(*this, t, row.integer(idColumn), History::Action::Insert,
                                                          fields.isEmpty() ? QByteArrayLiteral("[]") : fields);
                                return written.ok();
                            });
@@ -610,24 +631,28 @@ Status Database::update(Record& r) {
     std::optional<Transaction> tx;
     QByteArray fields;   // what changes, against the row as stored
     if (recorded && !(st = beginRecorded(r, tx, false, &fields)).ok()) return st;
-    sqlite3_stmt* s = tableStatement(UpdateStatement, t, &st);
+    // On a server a failed statement spoils the transaction it is in, so a key already taken is
+    // looked for first; the unique index still stops one taken at the same moment.
+    if (m_server && !(st = duplicateOf(r, false)).ok()) return st;
+    Statement* s = tableStatement(UpdateStatement, t, &st);
     if (!s) return st;
     const int n = r.fieldCount();
     for (int i = 0; i < n && st.ok(); ++i)
-        if (!bindValue(s, i + 1, r.value(i))) st = lastError(QStringLiteral("Changing %1").arg(t.name));
-    if (st.ok() && (sqlite3_bind_int64(s, n + 1, r.rowId()) != SQLITE_OK || sqlite3_bind_int64(s, n + 2, r.version()) != SQLITE_OK))
+        if (!s->bind(i + 1, r.value(i))) st = lastError(QStringLiteral("Changing %1").arg(t.name));
+    if (st.ok() && (!s->bindInt(n + 1, r.rowId()) || !s->bindInt(n + 2, r.version())))
         st = lastError(QStringLiteral("Changing %1").arg(t.name));
     if (!st.ok()) {
-        sqlite3_reset(s);
+        s->reset();
         return st;
     }
-    if (sqlite3_step(s) != SQLITE_DONE) {
+    if (s->step() == Statement::Failed) {
         st = lastError(QStringLiteral("Changing %1").arg(t.name));
-        sqlite3_reset(s);
-        return st.code() == Status::Duplicate ? duplicateOf(r) : st;
+        s->reset();
+        return st.code() == Status::Duplicate && !m_server ? duplicateOf(r) : st;
     }
-    sqlite3_reset(s);
-    if (sqlite3_changes(m_db) == 0) {
+    const qint64 changed = s->changes();
+    s->reset();
+    if (changed == 0) {
         Record now(t.id);
         now.setStorage(r.rowId(), 0);
         const Status there = reload(now);
@@ -652,14 +677,10 @@ Status Database::remove(const Record& r) {
     if (recorded && !(st = beginRecorded(r, tx, true, &fields)).ok()) return st;
     // By identity and version, as a change is: a record changed since it was read is not
     // deleted unseen, and a delete that finds nothing says so.
-    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), &st);
-    if (!s) return st;
-    if (sqlite3_bind_int64(s, 1, r.rowId()) != SQLITE_OK || sqlite3_bind_int64(s, 2, r.version()) != SQLITE_OK)
-        st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
-    else if (sqlite3_step(s) != SQLITE_DONE)
-        st = lastError(QStringLiteral("Deleting from %1").arg(t.name));
-    sqlite3_reset(s);
-    if (st.ok() && sqlite3_changes(m_db) > 0) {
+    qint64 deleted = 0;
+    st = step(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), {r.rowId(), r.version()},
+              QStringLiteral("Deleting from %1").arg(t.name), {}, &deleted);
+    if (st.ok() && deleted > 0) {
         if (recorded && !(st = History::append(*this, t, r.rowId(), History::Action::Delete, fields.isEmpty() ? QByteArrayLiteral("[]") : fields)).ok())
             return spoil(st, tx.has_value());
         return tx ? tx->commit() : st;
@@ -674,7 +695,7 @@ Status Database::remove(const Record& r) {
     return Status::error(QStringLiteral("This record was changed by another user or window since you opened it; it was not deleted."), Status::Conflict);
 }
 
-Status Database::duplicateOf(const Record& r) {
+Status Database::duplicateOf(const Record& r, bool surely) {
     const TableDef& t = r.def();
     for (const KeyDef& k : t.keys) {
         if (!k.unique) continue;
@@ -683,37 +704,31 @@ Status Database::duplicateOf(const Record& r) {
         for (const KeyPart& p : k.parts) {
             const FieldDef& f = t.fields[size_t(p.field)];
             const QVariant v = r.value(p.field);
-            where << Schema::quoted(f.name) + (Schema::isText(f) ? QStringLiteral(" = ? COLLATE NOCASE") : QStringLiteral(" = ?"));
+            where << (Schema::isText(f) ? Schema::caseBlind(engine(), Schema::quoted(f.name)) + QStringLiteral(" = ") + Schema::caseBlindValue(engine())
+                                        : Schema::quoted(f.name) + QStringLiteral(" = ?"));
             values << v;
             if (Schema::isText(f)) shown << QStringLiteral("\"%1\"").arg(v.toString());
             else if (f.type == FieldType::Date) shown << Date(v.toLongLong()).toQDate().toString(QStringLiteral("yyyy/MM/dd"));
             else shown << QString::number(v.toLongLong());
         }
-        Status st;
-        sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND _RecId <> ? LIMIT 1")
-                                      .arg(Schema::quoted(t.name), where.join(QStringLiteral(" AND "))), &st);
-        if (!s) return st;
         values << r.rowId();
-        st = bindAll(s, values);
-        const int rc = st.ok() ? sqlite3_step(s) : SQLITE_DONE;
-        sqlite3_reset(s);
+        bool found = false;
+        const Status st = step(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND _RecId <> ? LIMIT 1").arg(Schema::quoted(t.name), where.join(QStringLiteral(" AND "))),
+                               values, QStringLiteral("Reading %1").arg(t.name), [&](const Row&) { found = true; return false; });
         if (!st.ok()) return st;
-        if (rc == SQLITE_ROW)
+        if (found)
             return Status::error(QStringLiteral("%1 %2 already exists.").arg(Catalogue::recordLabel(t.id), shown.join(QStringLiteral(", "))), Status::Duplicate);
     }
+    if (!surely) return Status();
     return Status::error(QStringLiteral("A %1 record with the same key already exists.").arg(Catalogue::recordLabel(t.id).toLower()), Status::Duplicate);
 }
 
 Status Database::reload(Record& r) {
     const TableDef& t = r.def();
-    Status st;
-    sqlite3_stmt* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=?").arg(Schema::columnList(t), Schema::quoted(t.name)), &st);
-    if (!s) return st;
-    const int rc = sqlite3_bind_int64(s, 1, r.rowId()) == SQLITE_OK ? sqlite3_step(s) : sqlite3_errcode(m_db);
-    if (rc == SQLITE_ROW) readRow(s, r);
-    else st = rc == SQLITE_DONE ? Status::error(QStringLiteral("The record is no longer in %1").arg(t.name), Status::Deleted)
-                                : lastError(QStringLiteral("Reading %1").arg(t.name));
-    sqlite3_reset(s);
+    bool found = false;
+    const Status st = step(QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=?").arg(Schema::columnList(t), Schema::quoted(t.name)), {r.rowId()},
+                           QStringLiteral("Reading %1").arg(t.name), [&](const Row& row) { readRow(row, r); found = true; return false; });
+    if (st.ok() && !found) return Status::error(QStringLiteral("The record is no longer in %1").arg(t.name), Status::Deleted);
     return st;
 }
 
@@ -723,8 +738,8 @@ Status Database::fetch(const KeyRef& key, const QVariantList& values, Record& ou
     QStringList where, order;
     for (int i = 0; i < int(k.parts.size()); ++i) {
         const FieldDef& f = t.fields[size_t(k.parts[size_t(i)].field)];
-        const QString col = Schema::quoted(f.name) + (Schema::isText(f) ? QStringLiteral(" COLLATE NOCASE") : QString());
-        if (i < values.size()) where << col + QStringLiteral("=?");
+        const QString col = Schema::isText(f) ? Schema::caseBlind(engine(), Schema::quoted(f.name)) : Schema::quoted(f.name);
+        if (i < values.size()) where << col + QLatin1Char('=') + (Schema::isText(f) ? Schema::caseBlindValue(engine()) : QStringLiteral("?"));
         order << col + (k.parts[size_t(i)].descending ? QStringLiteral(" DESC") : QString());
     }
     order << QStringLiteral("_RecId");
@@ -732,47 +747,27 @@ Status Database::fetch(const KeyRef& key, const QVariantList& values, Record& ou
                             .arg(Schema::columnList(t), Schema::quoted(t.name),
                                  where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
                                  order.join(QLatin1Char(',')));
-    Status st;
-    sqlite3_stmt* s = prepare(sql, &st);
-    if (!s) return st;
     QVariantList binds;
     for (int i = 0; i < values.size() && i < int(k.parts.size()); ++i) {
         const FieldDef& f = t.fields[size_t(k.parts[size_t(i)].field)];
-        binds << (Schema::isText(f) ? QVariant(Record::cutText(values[i].toString(), f.width)) : values[i]);
+        binds << (Schema::isText(f) ? QVariant(Record::cutText(values[i].toString(), f.width)) : QVariant(values[i].toLongLong()));
     }
-    st = bindAll(s, binds);
-    if (!st.ok()) {
-        sqlite3_reset(s);
-        return st;
-    }
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) readRow(s, out);
-    else st = rc == SQLITE_DONE ? Status::error(QStringLiteral("No %1 record matches").arg(t.name), Status::NotFound)
-                                : lastError(QStringLiteral("Reading %1").arg(t.name));
-    sqlite3_reset(s);
+    bool found = false;
+    const Status st = step(sql, binds, QStringLiteral("Reading %1").arg(t.name), [&](const Row& row) { readRow(row, out); found = true; return false; });
+    if (st.ok() && !found) return Status::error(QStringLiteral("No %1 record matches").arg(t.name), Status::NotFound);
     return st;
 }
 
 namespace {
 // One statement with its values bound: no rows expected (execBound), or whether it gives one.
 Status execBound(Database& db, const QString& sql, const QVariantList& values, const QString& what) {
-    Status st;
-    sqlite3_stmt* s = db.prepare(sql, &st);
-    if (!s) return st;
-    st = db.bindAll(s, values);
-    if (st.ok() && sqlite3_step(s) != SQLITE_DONE) st = db.lastError(what);
-    sqlite3_reset(s);
-    return st;
+    return db.step(sql, values, what);
 }
 
 bool givesRow(Database& db, const QString& sql, const QVariantList& values, const QString& what, Status* st) {
-    sqlite3_stmt* s = db.prepare(sql, st);
-    if (!s) return false;
-    *st = db.bindAll(s, values);
-    const int rc = st->ok() ? sqlite3_step(s) : SQLITE_DONE;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) *st = db.lastError(what);
-    sqlite3_reset(s);
-    return st->ok() && rc == SQLITE_ROW;
+    bool found = false;
+    *st = db.step(sql, values, what, [&](const Row&) { found = true; return false; });
+    return st->ok() && found;
 }
 
 QString hostName() {
@@ -810,10 +805,10 @@ qint64 Database::newRunId() {
 
 Status Database::claimRun(qint64 runId) {
     if (m_claimedRuns.contains(runId)) return Status();
-    Status st = exec(kCreateRunTable);
+    Status st = exec(Schema::runTable(engine()));
     if (!st.ok()) return st;
     const qint64 pid = Platform::processId();
-    st = execBound(*this, QStringLiteral("INSERT OR IGNORE INTO _RUNS (RunId, Pid, Started, Host) VALUES (?,?,?,?)"),
+    st = execBound(*this, QStringLiteral("INSERT INTO _RUNS (RunId, Pid, Started, Host) VALUES (?,?,?,?) ON CONFLICT DO NOTHING"),
                    {runId, pid, Platform::processStarted(pid).value_or(0), hostName()}, QStringLiteral("Registering a run"));
     if (st.ok()) m_claimedRuns.insert(runId);
     return st;
@@ -824,11 +819,10 @@ Status Database::removeAbandonedRuns(int* runs) {
     if (runs) *runs = 0;
     Status st;
     // The registry is made with the first run; a file without one has no registered runs.
-    bool registry = givesRow(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {QStringLiteral("_RUNS")},
-                             QStringLiteral("Reading the schema"), &st);
+    bool registry = hasTable(QStringLiteral("_RUNS"), &st);
     if (!st.ok()) return st;
     if (!registry && !m_readOnly) {
-        if (!(st = exec(kCreateRunTable)).ok()) return st;
+        if (!(st = exec(Schema::runTable(engine()))).ok()) return st;
         registry = true;
     }
     std::optional<Transaction> tx;
@@ -838,19 +832,14 @@ Status Database::removeAbandonedRuns(int* runs) {
     }
     QSet<qint64> gone;
     if (registry) {
-        sqlite3_stmt* s = prepare(QStringLiteral("SELECT RunId, Pid, Started, Host FROM _RUNS"), &st);
-        if (!s) return st;
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            const qint64 pid = sqlite3_column_int64(s, 1), started = sqlite3_column_int64(s, 2);
-            const QString host = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-            if (host != hostName()) continue;   // another machine's program: nothing to tell from here
+        st = step(QStringLiteral("SELECT RunId, Pid, Started, Host FROM _RUNS"), {}, QStringLiteral("Reading the runs"), [&](const Row& row) {
+            const qint64 pid = row.integer(1), started = row.integer(2);
+            if (row.text(3) != hostName()) return true;   // another machine's program: nothing to tell from here
             const std::optional<qint64> now = Platform::processStarted(pid);
             const bool alive = Platform::processExists(pid) && (!now || started == 0 || *now == started);
-            if (!alive) gone.insert(sqlite3_column_int64(s, 0));
-        }
-        if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading the runs"));
-        sqlite3_reset(s);
+            if (!alive) gone.insert(row.integer(0));
+            return true;
+        });
         if (!st.ok()) return st;
     }
     // Rows no live run owns: those of the runs above, and any left from before runs were
@@ -858,13 +847,9 @@ Status Database::removeAbandonedRuns(int* runs) {
     QSet<qint64> abandoned = gone;
     for (const TableDef& t : Catalogue::tables()) {
         if (!t.workTable) continue;
-        sqlite3_stmt* ids = prepare(QStringLiteral("SELECT DISTINCT _RunId FROM %1").arg(Schema::quoted(t.name)), &st);
-        if (!ids) return st;
         QList<qint64> present;
-        int rc;
-        while ((rc = sqlite3_step(ids)) == SQLITE_ROW) present << sqlite3_column_int64(ids, 0);
-        if (rc != SQLITE_DONE) st = lastError(QStringLiteral("Reading %1").arg(t.name));
-        sqlite3_reset(ids);
+        st = step(QStringLiteral("SELECT DISTINCT _RunId FROM %1").arg(Schema::quoted(t.name)), {}, QStringLiteral("Reading %1").arg(t.name),
+                  [&](const Row& row) { present << row.integer(0); return true; });
         if (!st.ok()) return st;
         for (qint64 run : std::as_const(present)) {
             if (abandoned.contains(run)) continue;
@@ -888,7 +873,7 @@ Status Database::removeAbandonedRuns(int* runs) {
 
 Status Database::begin() {
     if (m_depth == 0) m_chain.known = false;   // others may have written since the last transaction
-    Status st = m_depth == 0 ? exec(QStringLiteral("BEGIN IMMEDIATE")) : exec(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
+    Status st = m_depth == 0 ? exec(Schema::beginWrite(engine())) : exec(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     if (st.ok()) ++m_depth;
     return st;
 }
@@ -940,7 +925,7 @@ Status Database::rollback() {
 }
 
 bool Database::inTransaction() const {
-    return sqlite3_get_autocommit(m_db) == 0;
+    return m_server ? serverInTransaction() : sqlite3_get_autocommit(m_db) == 0;
 }
 
 Status Transaction::commit() {
@@ -956,14 +941,15 @@ Status Transaction::rollback() {
 }
 
 Status Database::integrityCheck(QString* detail) {
-    Status st;
-    sqlite3_stmt* s = prepare(QStringLiteral("PRAGMA integrity_check"), &st);
-    if (!s) return st;
+    // A server keeps its own files sound; what is ours to check there is the schema.
+    if (m_server) {
+        if (detail) *detail = QStringLiteral("ok");
+        return Status();
+    }
     QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) return lastError(QStringLiteral("Integrity check"));
+    const Status st = step(QStringLiteral("PRAGMA integrity_check"), {}, QStringLiteral("Integrity check"),
+                           [&](const Row& row) { lines << row.text(0); return true; });
+    if (!st.ok()) return st;
     if (detail) *detail = lines.join(QLatin1Char('\n'));
     if (lines != QStringList{QStringLiteral("ok")}) return Status::error(QStringLiteral("The database is damaged: %1").arg(lines.value(0)), Status::Invalid);
     return Status();

@@ -8,16 +8,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
+struct ServerLink;
+class Row;
+class Statement;
 class Transaction;
 
-// One connection to the data folder's database. One per thread (see Database::current());
-// statements are prepared once and reused. Every connection waits out another program's brief
-// lock (kBusyTimeoutMs) before it gives up.
+// One connection to the parish's database: the embedded file of a data folder, or a database
+// server that several workstations share. One per thread (see Database::current()); statements
+// are prepared once and reused. Every connection waits out another program's brief lock
+// (kBusyTimeoutMs) before it gives up.
 class BASE_EXPORT Database {
 public:
+    enum class Engine { Embedded, Server };
     static constexpr int kSchemaVersion = 1;
     static constexpr int kApplicationId = 0x56535052;
     static constexpr int kBusyTimeoutMs = 10000;
@@ -27,14 +33,22 @@ public:
     // for inspection, its journal mode kept; CreateOrUpgrade: made or brought up to date, missing
     // tables and indexes made again; ReadOnly: like Existing, but the file is only read.
     enum class Open { Existing, AsIs, CreateOrUpgrade, ReadOnly, AsIsReadOnly };
-    // Opens the database of a data folder. Refuses, without changing the file, what is not a
-    // database of ours (an empty file included), a newer schema and a folder that cannot be
-    // written. A folder and database made here are private to the user (0700, 0600).
-    static std::unique_ptr<Database> open(const QString& dataFolder, Open mode, Status* status);
+    // Opens the database of a data folder, or of a server when given a server's address
+    // (isServerAddress). Refuses, without changing it, what is not a database of ours (an empty
+    // file included), a newer schema and a folder that cannot be written. A folder and database
+    // made here are private to the user (0700, 0600).
+    static std::unique_ptr<Database> open(const QString& where, Open mode, Status* status);
+    // A connection string of the server's client library ("postgresql://..." or "key=value ...").
+    static bool isServerAddress(const QString& where);
 
-    // The calling thread's connection to the data folder set by setDataFolder(); opened on first use.
+    // The calling thread's connection: to the server set by setServer() when there is one, else
+    // to the data folder set by setDataFolder(); opened on first use.
     static void setDataFolder(const QString& folder);
     static QString dataFolder();
+    static void setServer(const QString& address);
+    static QString server();
+    // Where current() connects: the server's address or the data folder.
+    static QString location();
     static Database* current(Status* status = nullptr);
     // Opens the calling thread's connection read-only (for commands that only read); the next
     // current() keeps it while the data folder stays the same.
@@ -45,6 +59,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    Engine engine() const { return m_server ? Engine::Server : Engine::Embedded; }
+    // The file, or the server's address as given (without any password in it).
     const QString& path() const { return m_path; }
     int schemaVersion(Status* st = nullptr) const;   // -1 (and *st the reason) when it cannot be read
     QString upgradeNote() const { return m_upgradeNote; }
@@ -76,26 +92,30 @@ public:
 
     Status integrityCheck(QString* detail);
 
-    // For the storage layer's own machinery (queries, schema, import).
-    sqlite3* handle() const { return m_db; }
-    sqlite3_stmt* prepare(const QString& sql, Status* st);
+    // For the storage layer's own machinery (queries, schema, import). SQL text marks values
+    // with '?' on both engines; the text that differs between them comes from Schema.
+    sqlite3* handle() const { return m_db; }   // the embedded engine's; null on a server
+    Statement* prepare(const QString& sql, Status* st);
     Status exec(const QString& sql);
     Status lastError(const QString& what) const;
-    [[nodiscard]] static bool bindValue(sqlite3_stmt* s, int index, const QVariant& v);
     // Binds values from index 1 on; a failure is told in the user's words.
-    Status bindAll(sqlite3_stmt* s, const QVariantList& values, int first = 1) const;
+    Status bindAll(Statement* s, const QVariantList& values, int first = 1) const;
     // Prepares sql, binds the values and steps it, handing each row to fn until fn returns false
     // (fn may be empty for a statement that returns none). A failure is told as "<what>: ...".
+    // *changed (optional) hears how many rows it inserted, changed or deleted.
     Status step(const QString& sql, const QVariantList& binds, const QString& what,
-                const std::function<bool(sqlite3_stmt*)>& fn = {});
-    static void readRow(sqlite3_stmt* s, Record& r);   // columns: fields, then _RecId, _Version
+                const std::function<bool(const Row&)>& fn = {}, qint64* changed = nullptr);
+    static void readRow(const Row& row, Record& r);   // columns: fields, then _RecId, _Version
+    // Whether the database has the table (by its name, case-blind).
+    bool hasTable(const QString& name, Status* st);
     // "Ward 7 already exists." for the unique key of r's table that r's values would repeat.
-    Status duplicateOf(const Record& r);
+    // With surely false, no clash found is no error (a look before a change).
+    Status duplicateOf(const Record& r, bool surely = true);
 
     // The end of the history's chain as this connection knows it: known only inside the write
     // transaction that read or wrote it, since other connections write between transactions.
     // The user's name and the insert statement are kept with it for the many rows of bulk work.
-    struct HistoryChain { QByteArray lastHash; QByteArray user; bool known = false; sqlite3_stmt* insert = nullptr; };
+    struct HistoryChain { QByteArray lastHash; qint64 lastSeq = 0; QByteArray user; bool known = false; Statement* insert = nullptr; };
     HistoryChain& historyChain() { return m_chain; }
     // For statements that add rows in bulk: the highest record identity of t now (0 when
     // empty), and afterwards the history rows of every row added after it.
@@ -105,6 +125,15 @@ public:
 private:
     friend class Transaction;
     explicit Database(sqlite3* db, const QString& path);
+    explicit Database(std::unique_ptr<ServerLink> server, const QString& address);
+    static std::unique_ptr<Database> openServer(const QString& address, Open mode, Status* status);
+    Status serverVersion(int* appId, int* version, bool* hasTables);
+    Status markVersion();
+    // The server's side of exec(), lastError() and inTransaction().
+    Status execServer(const QString& sql);
+    Status serverError(const QString& what) const;
+    bool serverInTransaction() const;
+    void closeServer();
     Status migrate(int from);
     Status ensureSchema(QStringList* made);
     qint64 nextNumber(const TableDef& t, Status* st);
@@ -114,6 +143,7 @@ private:
     Status rollback();
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<ServerLink> m_server;
     QString m_path;
     QString m_upgradeNote;
     bool m_readOnly = false;
@@ -131,15 +161,16 @@ private:
     // the caller has none, and reads the row as stored (before it is written over) into the
     // history's fields of the write.
     Status beginRecorded(const Record& r, std::optional<Transaction>& tx, bool removing, QByteArray* fields);
-    sqlite3_stmt* tableStatement(int kind, const TableDef& t, Status* st);
+    Statement* tableStatement(int kind, const TableDef& t, Status* st);
+    std::unique_ptr<Statement> prepareNew(const QString& sql, Status* st);
 
     // Statements by SQL text. A statement still stepping (a loop that runs the same query inside
     // itself) is never handed out again: the inner use gets another, so neither loop restarts
     // the other. The list per text is as long as the deepest such nesting.
-    QHash<QString, std::vector<sqlite3_stmt*>> m_statements;
+    std::unordered_map<QString, std::vector<std::unique_ptr<Statement>>> m_statements;
     // Per table: insert, update and next-number statements, kept out of the text-keyed cache
     // because inserts in bulk would otherwise hash their SQL for every row.
-    std::vector<sqlite3_stmt*> m_tableStatements;
+    std::vector<std::unique_ptr<Statement>> m_tableStatements;
 };
 
 // Rolls back unless committed: bulk work either lands whole or not at all. Guards nest: inside

@@ -1,6 +1,6 @@
 #include "core/GroupTotals.h"
 #include "core/Schema.h"
-#include <sqlite3.h>
+#include "core/Statement.h"
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -22,7 +22,7 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Schema::quoted(m_table.name));
     if (!m_cond.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + m_cond.sql();
+        sql += QStringLiteral(" WHERE ") + m_cond.sql(m_db.engine());
         binds << m_cond.binds();
     }
     // One slot of running sums per group, in one flat array: a row costs a hash look-up and the
@@ -32,9 +32,9 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
     std::vector<qint64> keys, firstRows, sums;
     qint64 lastKey = 0;
     size_t last = SIZE_MAX;
-    Status st = m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), [&](sqlite3_stmt* s) {
-        const qint64 key = sqlite3_column_int64(s, 0);
-        const qint64 row = sqlite3_column_int64(s, 1);
+    Status st = m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), [&](const Row& s) {
+        const qint64 key = s.integer(0);
+        const qint64 row = s.integer(1);
         if (last == SIZE_MAX || key != lastKey) {
             const auto [it, added] = slotOf.try_emplace(key, keys.size());
             if (added) {
@@ -47,7 +47,7 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
         }
         firstRows[last] = std::min(firstRows[last], row);
         qint64* to = sums.data() + last * n;
-        for (size_t i = 0; i < n; ++i) to[i] += sqlite3_column_int64(s, int(i) + 2);
+        for (size_t i = 0; i < n; ++i) to[i] += s.integer(int(i) + 2);
         return true;
     });
     if (!st.ok()) return st;

@@ -1,7 +1,7 @@
 #include "core/GroupedCopy.h"
 #include "core/History.h"
 #include "core/Schema.h"
-#include <sqlite3.h>
+#include "core/Statement.h"
 
 GroupedCopy::GroupedCopy(Database& db, TableId target) : m_db(db), m_target(Catalogue::table(target)) {}
 
@@ -72,7 +72,7 @@ QString GroupedCopy::statement(QVariantList* binds) const {
             *binds << s.run;
         }
         if (!s.where.isEmpty()) {
-            where << QStringLiteral("(%1)").arg(s.where.sql());
+            where << QStringLiteral("(%1)").arg(s.where.sql(m_db.engine()));
             *binds << s.where.binds();
         }
         selects << QStringLiteral("SELECT %1 FROM %2%3")
@@ -97,9 +97,19 @@ QString GroupedCopy::statement(QVariantList* binds) const {
         outer << QStringLiteral("?");
         binds->prepend(m_run);   // the outer select's mark comes first in the text
     }
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT %4 FROM (%5) GROUP BY %6 COLLATE NOCASE) ORDER BY _First")
+    if (m_db.engine() == Database::Engine::Server) {
+        // The server's form of the same: each group's first row, with the group's sums beside it.
+        const QString key = Schema::caseBlind(Database::Engine::Server, name(m_group));
+        QStringList firstRow{name(m_group), QStringLiteral("_Seq AS _First")};
+        for (int t : m_firsts) firstRow << name(t);
+        for (int t : m_sums) firstRow << QStringLiteral("sum(%1) OVER (PARTITION BY %2) AS %1").arg(name(t), key);
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT DISTINCT ON (%4) %5 FROM (%6) AS rows ORDER BY %4, _Seq) AS groups ORDER BY _First")
+            .arg(Schema::quoted(m_target.name), targetCols.join(QLatin1Char(',')), outer.join(QLatin1Char(',')), key, firstRow.join(QLatin1Char(',')),
+                 selects.join(QStringLiteral(" UNION ALL ")));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT %4 FROM (%5) GROUP BY %6) ORDER BY _First")
         .arg(Schema::quoted(m_target.name), targetCols.join(QLatin1Char(',')), outer.join(QLatin1Char(',')), inner.join(QLatin1Char(',')),
-             selects.join(QStringLiteral(" UNION ALL ")), name(m_group));
+             selects.join(QStringLiteral(" UNION ALL ")), Schema::caseBlind(Database::Engine::Embedded, name(m_group)));
 }
 
 Status GroupedCopy::execute(qint64* rows) {
@@ -112,8 +122,8 @@ Status GroupedCopy::execute(qint64* rows) {
     const QString sql = statement(&binds);
     Status st;
     const qint64 before = History::recorded(m_target) ? m_db.lastRecId(m_target, &st) : 0;
-    if (st.ok()) st = m_db.step(sql, binds, QStringLiteral("Adding to %1").arg(m_target.name));
-    const qint64 added = sqlite3_changes(m_db.handle());
+    qint64 added = 0;
+    if (st.ok()) st = m_db.step(sql, binds, QStringLiteral("Adding to %1").arg(m_target.name), {}, &added);
     if (st.ok() && History::recorded(m_target)) st = m_db.recordInserts(m_target, before);
     if (st.ok() && rows) *rows = added;
     return st;

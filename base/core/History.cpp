@@ -13,7 +13,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <openssl/evp.h>
-#include <sqlite3.h>
+#include "core/Statement.h"
 
 namespace History {
 
@@ -24,19 +24,17 @@ QString g_user;
 
 // Entries are numbered one after another (the connection refuses to delete any), so a gap in
 // the numbers is a row removed by hand.
-const QString kCreate = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS _HISTORY (Seq INTEGER PRIMARY KEY, TableName TEXT NOT NULL, "
-    "RecId INTEGER NOT NULL, Action TEXT NOT NULL, UserName TEXT NOT NULL, At TEXT NOT NULL, "
-    "Fields TEXT NOT NULL, Hash TEXT NOT NULL)");
+QString createSql(Database::Engine e) {
+    const QString integer = e == Database::Engine::Server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS _HISTORY (Seq %1 PRIMARY KEY, TableName TEXT NOT NULL, "
+                          "RecId %1 NOT NULL, Action TEXT NOT NULL, UserName TEXT NOT NULL, At TEXT NOT NULL, "
+                          "Fields TEXT NOT NULL, Hash TEXT NOT NULL)").arg(integer);
+}
 // A record's entries are found by its identity; the table is told apart among the few entries
 // of that number (an integer key keeps every write's index entry short).
 const QString kCreateIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS \"_HISTORY:RECORD\" ON _HISTORY (RecId)");
 const QString kTimeFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz");
 
-QString columnText(sqlite3_stmt* s, int i) {
-    const int bytes = sqlite3_column_bytes(s, i);
-    return bytes ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), bytes) : QString();
-}
 
 std::optional<Action> actionFrom(const QString& name) {
     if (name == QLatin1String("insert")) return Action::Insert;
@@ -68,23 +66,18 @@ QByteArray hashOf(QByteArrayView prev, QByteArrayView table, qint64 recId, QByte
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
-QByteArrayView columnBytes(sqlite3_stmt* s, int i) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return QByteArrayView(text, text ? sqlite3_column_bytes(s, i) : 0);
-}
-
-Entry entryFrom(sqlite3_stmt* s) {
+Entry entryFrom(const Row& s) {
     Entry e;
-    e.seq = sqlite3_column_int64(s, 0);
-    e.table = columnText(s, 1);
-    e.recordId = sqlite3_column_int64(s, 2);
-    e.action = actionFrom(columnText(s, 3)).value_or(Action::Change);
-    e.user = columnText(s, 4);
+    e.seq = s.integer(0);
+    e.table = s.text(1);
+    e.recordId = s.integer(2);
+    e.action = actionFrom(s.text(3)).value_or(Action::Change);
+    e.user = s.text(4);
     // Stored in UTC, so that workstations in any zone agree; shown in the local time.
-    e.at = QDateTime::fromString(columnText(s, 5), kTimeFormat);
+    e.at = QDateTime::fromString(s.text(5), kTimeFormat);
     e.at.setTimeZone(QTimeZone::utc());
     e.at = e.at.toLocalTime();
-    const QJsonArray list = QJsonDocument::fromJson(columnText(s, 6).toUtf8()).array();
+    const QJsonArray list = QJsonDocument::fromJson(s.bytes(6).toByteArray()).array();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         if (o.contains(QStringLiteral("restores"))) {
@@ -101,10 +94,7 @@ Entry entryFrom(sqlite3_stmt* s) {
 }
 
 bool hasTable(Database& db, Status* st) {
-    bool found = false;
-    *st = db.step(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='_HISTORY'"), {},
-                  QStringLiteral("Reading the schema"), [&](sqlite3_stmt*) { found = true; return false; });
-    return found;
+    return db.hasTable(QStringLiteral("_HISTORY"), st);
 }
 
 }  // namespace
@@ -130,7 +120,7 @@ QString user() {
 }
 
 Status ensureTable(Database& db) {
-    Status st = db.exec(kCreate);
+    Status st = db.exec(createSql(db.engine()));
     if (st.ok()) st = db.exec(kCreateIndex);
     return st;
 }
@@ -219,17 +209,17 @@ void appendValue(QByteArray& out, const FieldDef& f, const QVariant& v) {
     else out += QByteArray::number(v.toLongLong());
 }
 
-void appendColumn(QByteArray& out, const FieldDef& f, sqlite3_stmt* row, int i) {
-    if (Schema::isText(f)) appendJsonText(out, columnBytes(row, i));
-    else out += QByteArray::number(sqlite3_column_int64(row, i));
+void appendColumn(QByteArray& out, const FieldDef& f, const Row& row, int i) {
+    if (Schema::isText(f)) appendJsonText(out, row.bytes(i));
+    else out += QByteArray::number(row.integer(i));
 }
 
 // Compared in place, without copies: a change compares every field of the record.
-bool sameAsColumn(const FieldDef& f, const QVariant& v, sqlite3_stmt* row, int i) {
-    if (!Schema::isText(f)) return sqlite3_column_type(row, i) == SQLITE_INTEGER && sqlite3_column_int64(row, i) == v.toLongLong();
-    if (sqlite3_column_type(row, i) != SQLITE_TEXT) return false;
+bool sameAsColumn(const FieldDef& f, const QVariant& v, const Row& row, int i) {
+    if (!Schema::isText(f)) return !row.holdsText(i) && !row.isNull(i) && row.integer(i) == v.toLongLong();
+    if (!row.holdsText(i)) return false;
     const QString* now = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
-    const QByteArrayView stored = columnBytes(row, i);
+    const QByteArrayView stored = row.bytes(i);
     if (!now) return stored.isEmpty() && v.toString().isEmpty();
     if (stored.isEmpty() || now->isEmpty()) return stored.isEmpty() && now->isEmpty();
     return QAnyStringView::equal(QUtf8StringView(stored.data(), stored.size()), *now);
@@ -256,13 +246,23 @@ QByteArray utcNow() {
 }
 
 const QString kInsert = QStringLiteral(
-    "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, Hash) VALUES (?,?,?,?,?,?,?)");
+    "INSERT INTO _HISTORY (Seq, TableName, RecId, Action, UserName, At, Fields, Hash) VALUES (?,?,?,?,?,?,?,?)");
 
+// The program's own connection refuses to alter the history. The embedded file holds no
+// trigger of ours (a copy opened elsewhere stays plain); the server keeps one for every client.
 const QString kGuards = QStringLiteral(
     "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_changes BEFORE UPDATE ON main._HISTORY "
     "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_deletes BEFORE DELETE ON main._HISTORY "
     "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;");
+const QString kServerGuards = QStringLiteral(
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = '_history_kept' AND NOT tgisinternal) THEN "
+    "CREATE OR REPLACE FUNCTION _history_kept() RETURNS trigger LANGUAGE plpgsql AS "
+    "$f$BEGIN RAISE EXCEPTION 'The history of changes cannot be altered.'; END$f$; "
+    "CREATE TRIGGER _history_kept BEFORE UPDATE OR DELETE ON _HISTORY FOR EACH ROW EXECUTE FUNCTION _history_kept(); "
+    "END IF; END$$");
+// Workstations append to the one chain in turn: the lock is held until the transaction ends.
+const QString kChainLock = QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(qint64(Database::kApplicationId) << 16 | 0xffff);
 
 }  // namespace
 
@@ -278,17 +278,17 @@ QByteArray insertFields(const Record& r) {
     return closed(out);
 }
 
-QByteArray insertFields(const TableDef& t, sqlite3_stmt* row) {
+QByteArray insertFields(const TableDef& t, const Row& row) {
     QByteArray out;
     for (int i = 0; i < int(t.fields.size()); ++i) {
         const FieldDef& f = t.fields[size_t(i)];
-        if (Schema::isText(f) ? sqlite3_column_bytes(row, i) == 0 : sqlite3_column_int64(row, i) == 0) continue;
+        if (Schema::isText(f) ? row.bytes(i).isEmpty() : row.integer(i) == 0) continue;
         appendField(out, f, ",\"new\":", [&] { appendColumn(out, f, row, i); });
     }
     return closed(out);
 }
 
-QByteArray changeFields(sqlite3_stmt* stored, const Record& now) {
+QByteArray changeFields(const Row& stored, const Record& now) {
     const TableDef& t = now.def();
     QByteArray out;
     for (int i = 0; i < int(t.fields.size()); ++i) {
@@ -304,7 +304,7 @@ QByteArray changeFields(sqlite3_stmt* stored, const Record& now) {
     return closed(out);
 }
 
-QByteArray deleteFields(const TableDef& t, sqlite3_stmt* stored) {
+QByteArray deleteFields(const TableDef& t, const Row& stored) {
     QByteArray out;
     for (int i = 0; i < int(t.fields.size()); ++i) {
         const FieldDef& f = t.fields[size_t(i)];
@@ -317,31 +317,42 @@ Status append(Database& db, const TableDef& t, qint64 recId, Action action, cons
     Database::HistoryChain& chain = db.historyChain();
     Status st;
     if (!chain.known) {
-        st = db.step(QStringLiteral("SELECT Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1"), {}, QStringLiteral("Reading the history"),
-                     [&](sqlite3_stmt* s) { chain.lastHash = columnBytes(s, 0).toByteArray(); return false; });
+        if (db.engine() == Database::Engine::Server && !(st = db.exec(kChainLock)).ok()) return st;
+        chain.lastHash.clear();
+        chain.lastSeq = 0;
+        st = db.step(QStringLiteral("SELECT Seq, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1"), {}, QStringLiteral("Reading the history"),
+                     [&](const Row& s) {
+                         chain.lastSeq = s.integer(0);
+                         chain.lastHash = s.bytes(1).toByteArray();
+                         return false;
+                     });
         if (!st.ok()) return st;
         chain.user = user().toUtf8();
         chain.known = true;
     }
     if (!chain.insert && !(chain.insert = db.prepare(kInsert, &st))) return st;
-    sqlite3_stmt* s = chain.insert;
+    Statement* s = chain.insert;
     const QByteArray table = t.name.toUtf8(), &who = chain.user, at = utcNow();
     const QByteArray name = actionName(action).toUtf8();
     const QByteArray hash = hashOf(chain.lastHash, table, recId, name, who, at, fields);
-    const auto text = [&](int i, const QByteArray& b) { return sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_STATIC) == SQLITE_OK; };
-    const bool bound = text(1, table) && sqlite3_bind_int64(s, 2, recId) == SQLITE_OK && text(3, name) && text(4, who) && text(5, at) &&
-                       text(6, fields) && text(7, hash);
-    if (!bound || sqlite3_step(s) != SQLITE_DONE) st = db.lastError(QStringLiteral("Writing the history of changes"));
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    if (st.ok()) chain.lastHash = hash;
+    const auto text = [&](int i, const QByteArray& b) { return s->bindText(i, b, true); };
+    const bool bound = s->bindInt(1, chain.lastSeq + 1) && text(2, table) && s->bindInt(3, recId) && text(4, name) && text(5, who) &&
+                       text(6, at) && text(7, fields) && text(8, hash);
+    if (!bound || s->step() != Statement::Done) st = db.lastError(QStringLiteral("Writing the history of changes"));
+    s->reset();
+    if (st.ok()) {
+        chain.lastHash = hash;
+        ++chain.lastSeq;
+    }
+    // Outside a transaction another program may append next.
+    if (!db.inTransaction()) chain.known = false;
     return st;
 }
 
 Status install(Database& db) {
     Status st;
     if (!hasTable(db, &st)) return st;
-    return db.exec(kGuards);
+    return db.exec(db.engine() == Database::Engine::Server ? kServerGuards : kGuards);
 }
 
 Status read(Database& db, const Filter& filter, QList<Entry>* out) {
@@ -350,14 +361,15 @@ Status read(Database& db, const Filter& filter, QList<Entry>* out) {
     if (!hasTable(db, &st)) return st;
     QStringList where;
     QVariantList binds;
-    if (!filter.table.isEmpty()) { where << QStringLiteral("TableName = ? COLLATE NOCASE"); binds << filter.table; }
+    const Database::Engine e = db.engine();
+    if (!filter.table.isEmpty()) { where << Schema::caseBlind(e, QStringLiteral("TableName")) + QStringLiteral(" = ") + Schema::caseBlindValue(e); binds << filter.table; }
     if (filter.recordId) { where << QStringLiteral("RecId = ?"); binds << *filter.recordId; }
-    if (!filter.user.isEmpty()) { where << QStringLiteral("UserName = ? COLLATE NOCASE"); binds << filter.user; }
+    if (!filter.user.isEmpty()) { where << Schema::caseBlind(e, QStringLiteral("UserName")) + QStringLiteral(" = ") + Schema::caseBlindValue(e); binds << filter.user; }
     if (filter.since) { where << QStringLiteral("At >= ?"); binds << QDateTime(filter.since->startOfDay()).toUTC().toString(kTimeFormat); }
     if (filter.action) { where << QStringLiteral("Action = ?"); binds << actionName(*filter.action); }
     const QString sql = QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields FROM _HISTORY%1 ORDER BY Seq DESC")
                             .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
-    return db.step(sql, binds, QStringLiteral("Reading the history"), [&](sqlite3_stmt* s) { out->append(entryFrom(s)); return true; });
+    return db.step(sql, binds, QStringLiteral("Reading the history"), [&](const Row& s) { out->append(entryFrom(s)); return true; });
 }
 
 Status verify(Database& db) {
@@ -367,13 +379,12 @@ Status verify(Database& db) {
     qint64 expected = 0;
     Status broken;
     st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq"), {},
-                 QStringLiteral("Reading the history"), [&](sqlite3_stmt* s) {
-                     const qint64 seq = sqlite3_column_int64(s, 0);
-                     const QByteArray hash = hashOf(prev, columnBytes(s, 1), sqlite3_column_int64(s, 2), columnBytes(s, 3),
-                                                    columnBytes(s, 4), columnBytes(s, 5), columnBytes(s, 6));
+                 QStringLiteral("Reading the history"), [&](const Row& s) {
+                     const qint64 seq = s.integer(0);
+                     const QByteArray hash = hashOf(prev, s.bytes(1), s.integer(2), s.bytes(3), s.bytes(4), s.bytes(5), s.bytes(6));
                      QString why;
                      if (expected != 0 && seq != expected) why = QStringLiteral("entries before entry %1 are missing").arg(seq);
-                     else if (columnBytes(s, 7) != hash) why = QStringLiteral("entry %1 was altered").arg(seq);
+                     else if (s.bytes(7) != hash) why = QStringLiteral("entry %1 was altered").arg(seq);
                      if (!why.isEmpty()) {
                          broken = Status::error(QStringLiteral("The history of changes was edited outside Vesperon: %1").arg(why), Status::Invalid);
                          return false;
@@ -392,11 +403,11 @@ Status restore(Database& db, qint64 seq, Record* restored) {
     std::optional<Entry> found;
     bool putBack = false;
     st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields FROM _HISTORY WHERE Seq = ?"), {seq},
-                 QStringLiteral("Reading the history"), [&](sqlite3_stmt* s) { found = entryFrom(s); return false; });
+                 QStringLiteral("Reading the history"), [&](const Row& s) { found = entryFrom(s); return false; });
     if (st.ok() && found)
         st = db.step(QStringLiteral("SELECT Fields FROM _HISTORY WHERE Seq > ? AND Action = 'restore' AND Fields LIKE ?"),
                      {seq, QStringLiteral("[{\"restores\":%1}%").arg(seq)}, QStringLiteral("Reading the history"),
-                     [&](sqlite3_stmt*) { putBack = true; return false; });
+                     [&](const Row&) { putBack = true; return false; });
     if (!st.ok()) return st;
     if (!found || found->action != Action::Delete) return none;
     if (putBack) return Status::error(QStringLiteral("This record was put back already."), Status::Duplicate);

@@ -8,7 +8,7 @@
 #include <optional>
 
 class Database;
-struct sqlite3_stmt;
+class Row;
 
 // The history of every insert, change and delete made through the storage layer: one row per
 // record written in the same transaction as the record, chained by hashes so that a row edited
@@ -57,9 +57,9 @@ BASE_EXPORT Status install(Database& db);
 // whose stored value differs from the record's, a delete every field; empty when there is
 // nothing to tell. Rows read from storage carry the table's fields first, in catalogue order.
 BASE_EXPORT QByteArray insertFields(const Record& r);
-BASE_EXPORT QByteArray insertFields(const TableDef& t, sqlite3_stmt* row);
-BASE_EXPORT QByteArray changeFields(sqlite3_stmt* stored, const Record& now);
-BASE_EXPORT QByteArray deleteFields(const TableDef& t, sqlite3_stmt* stored);
+BASE_EXPORT QByteArray insertFields(const TableDef& t, const Row& row);
+BASE_EXPORT QByteArray changeFields(const Row& stored, const Record& now);
+BASE_EXPORT QByteArray deleteFields(const TableDef& t, const Row& stored);
 // Adds one row to the end of the chain; the caller's transaction holds the write with it.
 BASE_EXPORT Status append(Database& db, const TableDef& t, qint64 recId, Action action, const QByteArray& fields);
 // The Fields of a restore: the delete entry it puts back first, then the insert's fields.

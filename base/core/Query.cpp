@@ -1,17 +1,21 @@
 #include "core/Query.h"
 #include "core/Schema.h"
-#include <sqlite3.h>
+#include "core/Statement.h"
 
 namespace {
-QString column(const FieldDef& f) {
-    return Schema::quoted(f.name) + (Schema::isText(f) ? QStringLiteral(" COLLATE NOCASE") : QString());
+// A field as it orders and compares: text case-blind.
+QString column(Database::Engine e, const FieldDef& f) {
+    return Schema::isText(f) ? Schema::caseBlind(e, Schema::quoted(f.name)) : Schema::quoted(f.name);
+}
+QString mark(Database::Engine e, const FieldDef& f) {
+    return Schema::isText(f) ? Schema::caseBlindValue(e) : QStringLiteral("?");
 }
 }  // namespace
 
 Cond Cond::compare(const FieldRef& f, const char* op, const QVariant& v) {
     const FieldDef& d = f.def();
     Cond c;
-    c.m_sql = QStringLiteral("%1 %2 ?").arg(Schema::quoted(d.name), QString::fromLatin1(op));
+    c.m_sql = c.m_server = QStringLiteral("%1 %2 ?").arg(Schema::quoted(d.name), QString::fromLatin1(op));
     c.m_binds << (Schema::isText(d) ? QVariant(Record::cutText(v.toString(), d.type == FieldType::Text ? d.width : 0)) : QVariant(v.toLongLong()));
     return c;
 }
@@ -19,7 +23,9 @@ Cond Cond::compare(const FieldRef& f, const char* op, const QVariant& v) {
 Cond Cond::startsWith(const TextField& f, const QString& prefix) {
     Cond c;
     // substr comparison keeps LIKE's wildcards out of the user's text.
-    c.m_sql = QStringLiteral("substr(%1,1,?) = ? COLLATE NOCASE").arg(Schema::quoted(f.def().name));
+    const QString start = QStringLiteral("substr(%1,1,?)").arg(Schema::quoted(f.def().name));
+    for (const Database::Engine e : {Database::Engine::Embedded, Database::Engine::Server})
+        (e == Database::Engine::Server ? c.m_server : c.m_sql) = QStringLiteral("%1 = %2").arg(Schema::caseBlind(e, start), Schema::caseBlindValue(e));
     const QString p = Record::cutText(prefix, f.def().width);
     c.m_binds << qint64(p.size()) << p;
     return c;
@@ -30,6 +36,7 @@ Cond Cond::join(const Cond& o, const char* op) const {
     if (o.isEmpty()) return *this;
     Cond c;
     c.m_sql = QStringLiteral("(%1)%2(%3)").arg(m_sql, QString::fromLatin1(op), o.m_sql);
+    c.m_server = QStringLiteral("(%1)%2(%3)").arg(m_server, QString::fromLatin1(op), o.m_server);
     c.m_binds = m_binds + o.m_binds;
     return c;
 }
@@ -38,6 +45,7 @@ Cond Cond::operator!() const {
     if (isEmpty()) return *this;
     Cond c;
     c.m_sql = QStringLiteral("NOT (%1)").arg(m_sql);
+    c.m_server = QStringLiteral("NOT (%1)").arg(m_server);
     c.m_binds = m_binds;
     return c;
 }
@@ -70,34 +78,38 @@ Query& Query::offset(qint64 n) { m_offset = n; return *this; }
 QString Query::orderSql() const {
     QStringList parts;
     for (const Part& p : m_order)
-        parts << column(m_table.fields[size_t(p.field)]) + ((p.descending != m_reverse) ? QStringLiteral(" DESC") : QString());
+        parts << column(m_db.engine(), m_table.fields[size_t(p.field)]) + ((p.descending != m_reverse) ? QStringLiteral(" DESC") : QString());
     parts << (m_reverse ? QStringLiteral("_RecId DESC") : QStringLiteral("_RecId"));
     return parts.join(QLatin1Char(','));
 }
 
 // Rows strictly beyond r in the current order: (a > x) OR (a = x AND b > y) OR ...
 QString Query::seekSql(const Record& r, bool forward, QVariantList* binds) const {
-    struct Comp { QString col; bool desc; QVariant value; };
+    struct Comp { QString col; QString mark; bool desc; QVariant value; };
+    const Database::Engine e = m_db.engine();
     std::vector<Comp> comps;
-    for (const Part& p : m_order) comps.push_back({column(m_table.fields[size_t(p.field)]), p.descending != m_reverse, r.value(p.field)});
-    comps.push_back({QStringLiteral("_RecId"), m_reverse, r.rowId()});
+    for (const Part& p : m_order) {
+        const FieldDef& f = m_table.fields[size_t(p.field)];
+        comps.push_back({column(e, f), mark(e, f), p.descending != m_reverse, r.value(p.field)});
+    }
+    comps.push_back({QStringLiteral("_RecId"), QStringLiteral("?"), m_reverse, r.rowId()});
     QStringList ors;
     // The OR chain alone makes SQLite walk the index from its start; the redundant bound on the
     // leading component lets it seek straight to r.
     QString bound;
     if (comps.size() > 1) {
         const bool greater = comps[0].desc != !forward;
-        bound = comps[0].col + (greater ? QStringLiteral(" <= ? AND ") : QStringLiteral(" >= ? AND "));
+        bound = comps[0].col + (greater ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + comps[0].mark + QStringLiteral(" AND ");
         *binds << comps[0].value;
     }
     for (size_t i = 0; i < comps.size(); ++i) {
         QStringList ands;
         for (size_t j = 0; j < i; ++j) {
-            ands << comps[j].col + QStringLiteral(" = ?");
+            ands << comps[j].col + QStringLiteral(" = ") + comps[j].mark;
             *binds << comps[j].value;
         }
         const bool greater = comps[i].desc != !forward;
-        ands << comps[i].col + (greater ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        ands << comps[i].col + (greater ? QStringLiteral(" < ") : QStringLiteral(" > ")) + comps[i].mark;
         *binds << comps[i].value;
         ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
@@ -111,7 +123,7 @@ QString Query::whereSql(QVariantList* binds, bool withSeek) const {
         *binds << m_runId;
     }
     if (!m_cond.isEmpty()) {
-        parts << m_cond.sql();
+        parts << m_cond.sql(m_db.engine());
         *binds << m_cond.binds();
     }
     if (withSeek && !m_from.isEmpty()) {
@@ -125,19 +137,20 @@ QString Query::whereSql(QVariantList* binds, bool withSeek) const {
             const FieldDef& f = m_table.fields[size_t(m_order[size_t(i)].field)];
             const bool desc = m_order[size_t(i)].descending != m_reverse;
             const QVariant v = Schema::isText(f) ? QVariant(Record::cutText(m_from[i].toString(), f.width)) : QVariant(m_from[i].toLongLong());
-            const QString cmp = (i == n - 1) ? (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) : (desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+            const Database::Engine e = m_db.engine();
+            const QString cmp = (i == n - 1) ? (desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) : (desc ? QStringLiteral(" < ") : QStringLiteral(" > "));
             QStringList ands = eqs;
-            ands << column(f) + cmp;
+            ands << column(e, f) + cmp + mark(e, f);
             ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
             orBinds << eqBinds << v;
-            eqs << column(f) + QStringLiteral(" = ?");
+            eqs << column(e, f) + QStringLiteral(" = ") + mark(e, f);
             eqBinds << v;
         }
         if (n > 1) {
             // Same seek-friendly leading bound as in seekSql().
             const FieldDef& f = m_table.fields[size_t(m_order[0].field)];
             const bool desc = m_order[0].descending != m_reverse;
-            parts << column(f) + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            parts << column(m_db.engine(), f) + (desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + mark(m_db.engine(), f);
             *binds << (Schema::isText(f) ? QVariant(Record::cutText(m_from[0].toString(), f.width)) : QVariant(m_from[0].toLongLong()));
         }
         if (!ors.isEmpty()) parts << QLatin1Char('(') + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
@@ -151,8 +164,8 @@ qint64 Query::count(Status* st) {
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Schema::quoted(m_table.name), whereSql(&binds, true));
     qint64 n = 0;
-    const Status local = m_db.step(sql, binds, QStringLiteral("Counting %1").arg(m_table.name), [&n](sqlite3_stmt* s) {
-        n = sqlite3_column_int64(s, 0);
+    const Status local = m_db.step(sql, binds, QStringLiteral("Counting %1").arg(m_table.name), [&n](const Row& row) {
+        n = row.integer(0);
         return false;
     });
     if (st) *st = local;
@@ -161,14 +174,14 @@ qint64 Query::count(Status* st) {
 
 Status Query::forEach(const std::function<bool(const Record&)>& fn) {
     Record r(m_table.id);
-    return forEachRow([&](sqlite3_stmt* s) {
-        Database::readRow(s, r);
+    return forEachRow([&](const Row& row) {
+        Database::readRow(row, r);
         r.setRunId(m_runId);
         return fn(r);
     });
 }
 
-Status Query::forEachRow(const std::function<bool(sqlite3_stmt*)>& fn) {
+Status Query::forEachRow(const std::function<bool(const Row&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());

@@ -34,7 +34,10 @@ public:
     Cond operator!() const;
 
     bool isEmpty() const { return m_sql.isEmpty(); }
-    const QString& sql() const { return m_sql; }
+    // The text for the engine that runs it (they differ only where text compares case-blind).
+    const QString& sql(Database::Engine e) const { return e == Database::Engine::Server ? m_server : m_sql; }
+    // Equal conditions: the same text and the same values.
+    bool operator==(const Cond& o) const { return m_sql == o.m_sql && m_binds == o.m_binds; }
     const QVariantList& binds() const { return m_binds; }
 
     static QVariant raw(const QString& v) { return v; }
@@ -45,6 +48,7 @@ public:
 private:
     Cond join(const Cond& o, const char* op) const;
     QString m_sql;
+    QString m_server;
     QVariantList m_binds;
 };
 
@@ -70,7 +74,7 @@ public:
     // The same rows as the statement holds them, columns as Schema::columnList gives them (the
     // fields in record order, then _RecId and _Version): for bulk readers such as the CSV export
     // that would otherwise convert every value twice.
-    Status forEachRow(const std::function<bool(sqlite3_stmt*)>& fn);
+    Status forEachRow(const std::function<bool(const Row&)>& fn);
     // Index (0-based) of r in the ordered, filtered list.
     qint64 positionOf(const Record& r, Status* st = nullptr);
 

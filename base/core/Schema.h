@@ -1,15 +1,30 @@
 #pragma once
 #include "core/Catalogue.h"
+#include "core/Database.h"
 #include <QStringList>
 
-// SQL generated from the catalogue. Hidden columns beside the fields: _RecId (row identity),
-// _Version (bumped by every write, to notice changes made meanwhile) and, in work tables,
-// _RunId (the run that owns the row).
+// SQL generated from the catalogue, and the few pieces of SQL that differ between the embedded
+// engine and a server. Hidden columns beside the fields: _RecId (row identity), _Version (bumped
+// by every write, to notice changes made meanwhile) and, in work tables, _RunId (the run that
+// owns the row).
 namespace Schema {
+using Engine = Database::Engine;
 QString quoted(const QString& identifier);
 QString columnList(const TableDef& t);       // fields in record order, then _RecId, _Version
-QString createTable(const TableDef& t);
-QStringList createIndexes(const TableDef& t);
-QString columnDecl(const FieldDef& f);
+QString createTable(Engine e, const TableDef& t);
+QStringList createIndexes(Engine e, const TableDef& t);
+QString columnDecl(Engine e, const FieldDef& f);
 bool isText(const FieldDef& f);
+
+// Text keys order and compare case-blind, ASCII letters only, the same on both engines:
+// caseBlind(column) against caseBlindValue() (a '?' mark).
+QString caseBlind(Engine e, const QString& expression);
+QString caseBlindValue(Engine e);
+QString beginWrite(Engine e);                  // the outermost transaction of a writer
+QString runTable(Engine e);                    // the registry of work-table runs
+QString tableQuery(Engine e);                  // one row when the table '?' exists
+QString objectsQuery(Engine e);                // ('table'|'index', name) of every table and index
+QString columnsQuery(Engine e);                // the column names of table '?'
+// A server's lock that serialises numbering a table (transaction-long).
+qint64 lockKey(int tableId);
 }

@@ -78,13 +78,13 @@ const std::vector<Record>* ReportProcess::joinedRows(const Record& r) {
         return it != m_joinedByValue.end() && !it->second.empty() ? &it->second : &m_noMatch;
     }
     const Cond match = j.match(r);
-    if (!m_haveJoined || match.sql() != m_joinSql || match.binds() != m_joinBinds) {
+    if (!m_haveJoined || match.sql(m_db->engine()) != m_joinSql || match.binds() != m_joinBinds) {
         Query jq(*m_db, j.table);
         jq.where(match).orderBy(j.order);
         m_joined = jq.fetch(&m_status);
         if (!m_status.ok()) return nullptr;
         if (m_joined.empty()) m_joined.emplace_back(j.table);
-        m_joinSql = match.sql();
+        m_joinSql = match.sql(m_db->engine());
         m_joinBinds = match.binds();
         m_haveJoined = true;
     }

@@ -1,6 +1,6 @@
 #include "ui/CsvExport.h"
 #include <cstring>
-#include <sqlite3.h>
+#include "core/Statement.h"
 
 namespace {
 
@@ -141,16 +141,18 @@ Status CsvExport::writeBatch(int max, bool* finished) {
     chunk.reserve(qsizetype(max) * 700);
     int n = 0;
     // Straight from the statement: the values are formatted from their stored bytes.
-    st = q.forEachRow([&](sqlite3_stmt* s) {
+    st = q.forEachRow([&](const Row& s) {
         const qsizetype start = chunk.size();
         for (size_t i = 0; i < m_layout.fields.size(); ++i) {
             if (i) chunk += ',';
             const FieldRef& f = m_layout.fields[i];
             const FieldDef& d = f.def();
-            if (d.type == FieldType::Text || d.type == FieldType::Memo)
-                appendField(chunk, d, reinterpret_cast<const char*>(sqlite3_column_text(s, f.index)), sqlite3_column_bytes(s, f.index), 0);
-            else
-                appendField(chunk, d, nullptr, 0, sqlite3_column_int64(s, f.index));
+            if (d.type == FieldType::Text || d.type == FieldType::Memo) {
+                const QByteArrayView text = s.bytes(f.index);
+                appendField(chunk, d, text.data(), text.size(), 0);
+            } else {
+                appendField(chunk, d, nullptr, 0, s.integer(f.index));
+            }
         }
         endLine(chunk, start);
         if (++n == max) {

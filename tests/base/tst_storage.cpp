@@ -407,10 +407,10 @@ void TestStorage::groupTotalsAddUpEachGroupInItsOrder() {
     TestData data;
     Database& db = data.db();
     const Date in = Date::fromYmd(2026, 3, 25), out = Date::fromYmd(2026, 4, 25);
-    struct Row { qint64 employee; Date date; qint64 salary, tax; };
-    const Row rows[] = {{7, in, 100, 1}, {7, in, 200, 2}, {3, in, 400, 4}, {7, in, 800, 8}, {3, out, 1600, 16}, {12, in, 3200, 32}, {3, in, 6400, 64}};
+    struct Pay { qint64 employee; Date date; qint64 salary, tax; };
+    const Pay rows[] = {{7, in, 100, 1}, {7, in, 200, 2}, {3, in, 400, 4}, {7, in, 800, 8}, {3, out, 1600, 16}, {12, in, 3200, 32}, {3, in, 6400, 64}};
     std::map<qint64, qint64> firstRow;
-    for (const Row& r : rows) {
+    for (const Pay& r : rows) {
         Record s(TableId::SALARIES);
         s.set(SAL::NUMBER, r.employee);
         s.set(SAL::Date, r.date);

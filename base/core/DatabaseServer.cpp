@@ -1,0 +1,158 @@
+// The database server's side of Database: connecting, the schema's version mark, and the
+// server's errors in the user's words. Credentials come from the client library's own places
+// (a password file, a service file, its environment), never from our settings.
+#include "core/Database.h"
+#include "core/Engines.h"
+#include "core/History.h"
+#include "core/Schema.h"
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace {
+
+// The version mark of a database on a server (the embedded file keeps it in its header).
+const QString kCreateMark = QStringLiteral("CREATE TABLE IF NOT EXISTS _VESPERON (Name TEXT PRIMARY KEY, Value BIGINT NOT NULL)");
+
+// The address as shown in messages: without a password written into it.
+QString shownAddress(const QString& address) {
+    QString s = address;
+    s.replace(QRegularExpression(QStringLiteral("password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S+)"), QRegularExpression::CaseInsensitiveOption),
+              QStringLiteral("password=..."));
+    s.replace(QRegularExpression(QStringLiteral("^(postgres(ql)?://[^:/@]*):[^@/]*@")), QStringLiteral("\\1@"));
+    s.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("\\1..."));
+    return s;
+}
+
+QString connectionText(pg_conn* conn) {
+    return QString::fromUtf8(conn ? PQerrorMessage(conn) : "out of memory").trimmed();
+}
+
+}  // namespace
+
+bool Database::isServerAddress(const QString& where) {
+    static const QRegularExpression keyValue(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
+    return where.startsWith(QLatin1String("postgresql://")) || where.startsWith(QLatin1String("postgres://")) || keyValue.match(where).hasMatch();
+}
+
+Database::Database(std::unique_ptr<ServerLink> server, const QString& address) : m_server(std::move(server)), m_path(shownAddress(address)) {}
+
+void Database::closeServer() {
+    if (m_server && m_server->conn) PQfinish(m_server->conn);
+    if (m_server) m_server->conn = nullptr;
+}
+
+std::unique_ptr<Database> Database::openServer(const QString& address, Open mode, Status* status) {
+    Status dummy;
+    Status& st = status ? *status : dummy;
+    st = Status();
+    const bool create = mode == Open::CreateOrUpgrade;
+    const bool readOnly = mode == Open::ReadOnly || mode == Open::AsIsReadOnly;
+    auto link = std::make_unique<ServerLink>();
+    link->conn = PQconnectdb(address.toUtf8().constData());
+    const QString shown = shownAddress(address);
+    if (!link->conn || PQstatus(link->conn) != CONNECTION_OK) {
+        st = Status::error(QStringLiteral("The database server cannot be reached (%1): %2").arg(shown, connectionText(link->conn)));
+        if (link->conn) PQfinish(link->conn);
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(std::move(link), address));
+    db->m_readOnly = readOnly;
+    // Brief locks of other workstations are waited out as long as the embedded engine waits;
+    // notices (an index that exists already) are not the user's concern.
+    QStringList settings = {QStringLiteral("SET client_encoding = 'UTF8'"), QStringLiteral("SET client_min_messages = warning"),
+                            QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs)};
+    if (readOnly) settings << QStringLiteral("SET default_transaction_read_only = on");
+    for (const QString& sql : std::as_const(settings))
+        if (!(st = db->exec(sql)).ok()) return nullptr;
+    int appId = 0, version = 0;
+    bool hasTables = false;
+    if (!(st = db->serverVersion(&appId, &version, &hasTables)).ok()) return nullptr;
+    if (hasTables && appId != kApplicationId) {
+        st = Status::error(QStringLiteral("The database at %1 is not a Vesperon database").arg(shown), Status::Invalid);
+        return nullptr;
+    }
+    if (version > kSchemaVersion) {
+        st = Status::error(QStringLiteral("The database at %1 was written by a newer Vesperon (schema %2; this program knows up to %3)")
+                               .arg(shown).arg(version).arg(kSchemaVersion), Status::Invalid);
+        return nullptr;
+    }
+    if (!hasTables && !create) {
+        st = Status::error(QStringLiteral("The database at %1 holds no parish data yet; run \"vesperon-cli init\" first").arg(shown), Status::NotFound);
+        return nullptr;
+    }
+    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly)) {
+        st = Status::error(QStringLiteral("The database at %1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(shown).arg(version), Status::Invalid);
+        return nullptr;
+    }
+    if (create) {
+        st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
+        if (!st.ok()) return nullptr;
+    }
+    if (!readOnly) {
+        const bool asIs = mode == Open::AsIs;
+        if (!asIs && !create && !(st = History::ensureTable(*db)).ok()) return nullptr;
+        if (!(st = History::install(*db)).ok()) return nullptr;
+    }
+    return db;
+}
+
+Status Database::serverVersion(int* appId, int* version, bool* hasTables) {
+    *appId = 0;
+    *version = 0;
+    *hasTables = false;
+    Status st = step(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"), {}, QStringLiteral("Reading the schema"),
+                     [&](const Row& row) { *hasTables = row.integer(0) > 0; return false; });
+    if (!st.ok() || !*hasTables) return st;
+    if (!hasTable(QStringLiteral("_VESPERON"), &st)) return st;
+    return step(QStringLiteral("SELECT Name, Value FROM _VESPERON"), {}, QStringLiteral("Reading the schema version"), [&](const Row& row) {
+        if (row.bytes(0) == "application_id") *appId = int(row.integer(1));
+        else if (row.bytes(0) == "schema_version") *version = int(row.integer(1));
+        return true;
+    });
+}
+
+Status Database::markVersion() {
+    if (!m_server) {
+        Status st = exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        if (st.ok()) st = exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        return st;
+    }
+    Status st = exec(kCreateMark);
+    for (const auto& [name, value] : {std::pair{QStringLiteral("application_id"), qint64(kApplicationId)},
+                                      std::pair{QStringLiteral("schema_version"), qint64(kSchemaVersion)}}) {
+        if (!st.ok()) break;
+        st = step(QStringLiteral("INSERT INTO _VESPERON (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = EXCLUDED.Value"),
+                  {name, value}, QStringLiteral("Marking the schema version"));
+    }
+    return st;
+}
+
+Status Database::execServer(const QString& sql) {
+    PGresult* r = PQexec(m_server->conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(r);
+        return Status();
+    }
+    m_server->message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_server->conn)).trimmed();
+    m_server->state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
+    PQclear(r);
+    return serverError(QStringLiteral("The database server refused a step"));
+}
+
+Status Database::serverError(const QString& what) const {
+    const QByteArray& state = m_server->state;
+    if (PQstatus(m_server->conn) != CONNECTION_OK)
+        return Status::error(QStringLiteral("The connection to the database server was lost: %1").arg(connectionText(m_server->conn)));
+    if (state == "23505")
+        return Status::error(QStringLiteral("A record with the same key already exists."), Status::Duplicate);
+    // Another workstation held what this one needed for longer than the wait allows.
+    if (state == "55P03" || state == "40001" || state == "40P01")
+        return Status::error(QStringLiteral("The data is being written by another workstation; try again when it has finished"));
+    if (state == "25006") return Status::error(QStringLiteral("%1: this connection may only read").arg(what));
+    return Status::error(QStringLiteral("%1: %2").arg(what, m_server->message.section(QLatin1Char('\n'), 0, 0)));
+}
+
+bool Database::serverInTransaction() const {
+    return PQtransactionStatus(m_server->conn) != PQTRANS_IDLE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/Statement.h"
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+struct pg_conn;
+
+// The storage layer's own: the two engines' statements behind Statement.
+
+// A connection to a database server and the last error it reported.
+struct ServerLink {
+    pg_conn* conn = nullptr;
+    QString message;
+    QByteArray state;     // the server's five-character error code
+    int named = 0;        // prepared statements named so far
+    void clearError() { message.clear(); state.clear(); }
+};
+
+// Null when the text does not prepare (the engine keeps the reason).
+std::unique_ptr<Statement> prepareEmbedded(sqlite3* db, const QByteArray& sql);
+// '?' marks values in either engine's text; the server's are numbered here.
+std::unique_ptr<Statement> prepareServer(ServerLink& link, const QString& sql);
+QByteArray numberedMarks(const QString& sql);
