@@ -890,6 +890,12 @@ Status Database::commit() {
         return st;
     }
     m_chain.known = false;
+    // A server ends a transaction in which a step failed with a rollback, even when asked to
+    // commit: that is told as the failure it is.
+    if (m_server && serverTransactionFailed()) {
+        (void)rollback();
+        return Status::error(QStringLiteral("The work could not be saved: a step of it failed, so none of it was kept."));
+    }
     if (!m_spoiled.ok()) {
         // A record went without its history: none of the transaction may stay.
         const Status why = m_spoiled;

@@ -133,6 +133,7 @@ private:
     Status execServer(const QString& sql);
     Status serverError(const QString& what) const;
     bool serverInTransaction() const;
+    bool serverTransactionFailed() const;
     void closeServer();
     Status migrate(int from);
     Status ensureSchema(QStringList* made);

@@ -156,3 +156,7 @@ Status Database::serverError(const QString& what) const {
 bool Database::serverInTransaction() const {
     return PQtransactionStatus(m_server->conn) != PQTRANS_IDLE;
 }
+
+bool Database::serverTransactionFailed() const {
+    return PQtransactionStatus(m_server->conn) == PQTRANS_INERROR;
+}

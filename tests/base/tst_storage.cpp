@@ -3,6 +3,8 @@
 #include "core/platform/Platform.h"
 #include "core/CsvImport.h"
 #include "TestData.h"
+#include "TestServer.h"
+#include "core/Statement.h"
 #include <QSysInfo>
 #include <QtTest>
 #include <sqlite3.h>
@@ -46,15 +48,14 @@ private slots:
     void newDataIsPrivate();
 
 private:
+    // The first column of the first row as the engine stores it: a number or a text.
     static QVariant stored(Database& db, const QString& sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &s, nullptr);
         QVariant v;
-        if (s && sqlite3_step(s) == SQLITE_ROW) {
-            v = sqlite3_column_type(s, 0) == SQLITE_INTEGER ? QVariant(qint64(sqlite3_column_int64(s, 0)))
-                                                             : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
-        }
-        sqlite3_finalize(s);
+        const Status st = db.step(sql, {}, QStringLiteral("test"), [&](const Row& row) {
+            v = row.holdsText(0) ? QVariant(row.text(0)) : QVariant(row.integer(0));
+            return false;
+        });
+        if (!st.ok()) qWarning("%s", qPrintable(st.message()));
         return v;
     }
     static Record parishioner(const QString& surname, const QString& first = QString()) {
@@ -83,7 +84,7 @@ void TestStorage::textIsCutAndStoredWithoutTrailingBlanks() {
     Record r = parishioner(typed);
     QVERIFY(data.db().insert(r).ok());
     QCOMPARE(r.get(PAR::Surname), stored);
-    QCOMPARE(this->stored(data.db(), QStringLiteral("SELECT Surname FROM PARISHN WHERE _RecId=%1").arg(r.rowId())).toString(), stored);
+    QCOMPARE(this->stored(data.db(), QStringLiteral("SELECT \"Surname\" FROM \"PARISHN\" WHERE _RecId=%1").arg(r.rowId())).toString(), stored);
 }
 
 void TestStorage::moneyDatesAndWholeNumbersAreIntegers() {
@@ -94,11 +95,11 @@ void TestStorage::moneyDatesAndWholeNumbersAreIntegers() {
     r.set(PAR::IDNumber, qint64(6503215800089));
     QVERIFY(data.db().insert(r).ok());
     Database& db = data.db();
-    const QString where = QStringLiteral(" FROM PARISHN WHERE _RecId=%1").arg(r.rowId());
-    QCOMPARE(stored(db, QStringLiteral("SELECT PLEDGE") + where), QVariant(qint64(123456)));
-    QCOMPARE(stored(db, QStringLiteral("SELECT DateBaptised") + where), QVariant(qint64(82526)));
-    QCOMPARE(stored(db, QStringLiteral("SELECT DateBaptised % 7") + where), QVariant(qint64(3)));  // a Wednesday
-    QCOMPARE(stored(db, QStringLiteral("SELECT IDNumber") + where), QVariant(qint64(6503215800089)));
+    const QString where = QStringLiteral(" FROM \"PARISHN\" WHERE _RecId=%1").arg(r.rowId());
+    QCOMPARE(stored(db, QStringLiteral("SELECT \"PLEDGE\"") + where), QVariant(qint64(123456)));
+    QCOMPARE(stored(db, QStringLiteral("SELECT \"DateBaptised\"") + where), QVariant(qint64(82526)));
+    QCOMPARE(stored(db, QStringLiteral("SELECT \"DateBaptised\" % 7") + where), QVariant(qint64(3)));  // a Wednesday
+    QCOMPARE(stored(db, QStringLiteral("SELECT \"IDNumber\"") + where), QVariant(qint64(6503215800089)));
 
     // A cent is never lost on the way back.
     Record back(TableId::PARISHN);
@@ -325,7 +326,7 @@ void TestStorage::failedCommitRollsBackAndLeavesTheConnectionUsable() {
     TestData data;
     Database& db = data.db();
     // A deferred foreign key is checked at COMMIT, which then fails and leaves the transaction open.
-    QVERIFY(db.exec(QStringLiteral("PRAGMA foreign_keys=ON")).ok());
+    if (db.engine() == Database::Engine::Embedded) QVERIFY(db.exec(QStringLiteral("PRAGMA foreign_keys=ON")).ok());
     QVERIFY(db.exec(QStringLiteral("CREATE TABLE parent(id INTEGER PRIMARY KEY)")).ok());
     QVERIFY(db.exec(QStringLiteral("CREATE TABLE child(p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)")).ok());
     {
@@ -386,6 +387,7 @@ void TestStorage::aFailedStepIsAnErrorNotANumber() {
     QVERIFY(db.insert(first).ok());
     // The next statement to run is interrupted once: numbering a new record fails, and the
     // record must not then be stored with number 0.
+    if (db.engine() == Database::Engine::Server) QSKIP("the interruption is the embedded engine's own hook");
     static int calls;
     calls = 0;
     sqlite3_progress_handler(db.handle(), 1, [](void*) { return calls++ == 0 ? 1 : 0; }, nullptr);
@@ -504,12 +506,9 @@ void TestStorage::duplicateKeysAreToldInTheUsersWords() {
 
 namespace {
 qint64 countOf(Database& db, const QString& sql) {
-    sqlite3_stmt* s = nullptr;
     qint64 n = -1;
-    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        n = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return n;
+    const Status st = db.step(sql, {}, QStringLiteral("test"), [&](const Row& row) { n = row.integer(0); return false; });
+    return st.ok() ? n : -1;
 }
 
 Status addBirthdayRow(Database& db, qint64 run) {
@@ -564,7 +563,7 @@ void TestStorage::abandonedRunsAreRemoved() {
         QVERIFY(db.exec(QStringLiteral("UPDATE _RUNS SET Pid=%1, Started=%2, Host='%3' WHERE RunId=%4").arg(o.pid).arg(o.started).arg(o.host).arg(run)).ok());
     }
     const qint64 unregistered = Database::newRunId();   // rows from before runs were registered
-    QVERIFY(db.exec(QStringLiteral("INSERT INTO BIRTDAYS (Surname, _Version, _RunId) VALUES ('Y', 1, %1)").arg(unregistered)).ok());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO \"BIRTDAYS\" (\"Surname\", _Version, _RunId) VALUES ('Y', 1, %1)").arg(unregistered)).ok());
     int removed = 0;
     QVERIFY(db.removeAbandonedRuns(&removed).ok());
     QCOMPARE(removed, 3);
@@ -579,11 +578,11 @@ void TestStorage::schemaGapsAreFoundAndMadeAgain() {
     Status st;
     QVERIFY(data.db().missingSchema(&st).isEmpty());
     QVERIFY(st.ok());
-    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE WARDS")).ok());
+    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE \"WARDS\"")).ok());
     QVERIFY(data.db().exec(QStringLiteral("DROP INDEX \"PAR:KEY_SURNAME\"")).ok());
     QCOMPARE(data.db().missingSchema(&st), (QStringList{"index PAR:KEY_SURNAME", "table WARDS", "index WAR:KEYNUMBER", "index WAR:KEYDESCRIPTION"}));
     Database::closeCurrent();
-    auto db = Database::open(data.folder(), Database::Open::CreateOrUpgrade, &st);
+    auto db = Database::open(data.location(), Database::Open::CreateOrUpgrade, &st);
     QVERIFY2(db, qPrintable(st.message()));
     QVERIFY(db->upgradeNote().contains(QStringLiteral("table WARDS")));
     QVERIFY(db->missingSchema(&st).isEmpty());
@@ -637,6 +636,7 @@ QString journalMode(const QString& file) {
 }  // namespace
 
 void TestStorage::openingWaitsForAnotherWriter() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("a property of the embedded file");
     TestData data;
     Database::closeCurrent();
     const QString file = data.folder() + QLatin1Char('/') + Database::fileName();
@@ -656,6 +656,7 @@ void TestStorage::openingWaitsForAnotherWriter() {
 }
 
 void TestStorage::emptyFileIsNotADatabase() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("a property of the embedded file");
     QTemporaryDir dir;
     const QString file = dir.filePath(Database::fileName());
     QFile f(file);
@@ -671,6 +672,7 @@ void TestStorage::emptyFileIsNotADatabase() {
 }
 
 void TestStorage::readOnlyOpenLeavesTheFileAlone() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("a property of the embedded file");
     TestData data;
     Database::closeCurrent();
     const QString file = data.folder() + QLatin1Char('/') + Database::fileName();
@@ -687,6 +689,7 @@ void TestStorage::readOnlyOpenLeavesTheFileAlone() {
 }
 
 void TestStorage::newDataIsPrivate() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("a property of the embedded file");
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("parish/data"));
     const mode_t old = umask(022);
@@ -705,5 +708,5 @@ void TestStorage::newDataIsPrivate() {
         QCOMPARE(mode(db->path() + QString::fromLatin1(suffix)), 0600);
 }
 
-QTEST_GUILESS_MAIN(TestStorage)
+VESPERON_TEST_BOTH_ENGINES(TestStorage)
 #include "tst_storage.moc"
