@@ -1,4 +1,6 @@
 #include "CliCommand.h"
+#include "core/IniManager.h"
+#include <QDir>
 #include "core/Database.h"
 #include "core/DataFolder.h"
 #include "core/Picture.h"
@@ -131,6 +133,17 @@ QString CliArgs::dataFolder() const {
     return given.isEmpty() ? DataFolder::choose({}) : given;
 }
 
+QString CliArgs::server(QString* problem) const {
+    const QString given = m_values.value(QStringLiteral("--db")).toString();
+    const IniManager ini(QDir::current().filePath(QStringLiteral("Vesperon.INI")));
+    return DataFolder::server(given.isEmpty() ? QStringList() : QStringList{QString(), QStringLiteral("--db"), given}, &ini, problem);
+}
+
+QString CliArgs::location(QString* problem) const {
+    const QString address = server(problem);
+    return address.isEmpty() ? dataFolder() : address;
+}
+
 std::optional<QString> CliArgs::option(const QString& name) const {
     const auto it = m_values.find(name);
     if (it == m_values.end()) return std::nullopt;
@@ -168,12 +181,29 @@ const CliCommand* find(const QString& name) {
 }
 
 const QList<CliOption>& globalOptions() {
-    static const QList<CliOption> all = {text("--data", "DIR"), date("--today"), text("--user", "NAME")};
+    static const QList<CliOption> all = {text("--data", "DIR"), text("--db", "ADDRESS"), date("--today"), text("--user", "NAME")};
     return all;
 }
 
+std::optional<QString> location(const CliArgs& a, QTextStream& err) {
+    QString problem;
+    const QString where = a.location(&problem);
+    if (!problem.isEmpty()) {
+        err << "vesperon-cli: " << problem << "\n";
+        return std::nullopt;
+    }
+    return where;
+}
+
 Database* open(const CliArgs& a, QTextStream& err, Access access) {
+    QString problem;
+    const QString server = a.server(&problem);
+    if (!problem.isEmpty()) {
+        err << "vesperon-cli: " << problem << "\n";
+        return nullptr;
+    }
     Database::setDataFolder(a.dataFolder());
+    Database::setServer(server);
     Status st;
     Database* db = access == Access::ReadOnly ? Database::currentReadOnly(&st) : Database::current(&st);
     if (!db) {

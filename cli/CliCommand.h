@@ -32,6 +32,11 @@ public:
     CliArgs(const QStringList& args, const QList<CliOption>& globals, const std::function<const CliCommand*(const QString&)>& find);
 
     QString dataFolder() const;
+    // The database server named by --db, $VESPERON_DB or [Database] Connection= of Vesperon.INI
+    // in the current folder; empty for the data folder's own database. *problem: a refused one.
+    QString server(QString* problem) const;
+    // Where the database is: the server's address, else the data folder.
+    QString location(QString* problem) const;
     const QStringList& positional() const { return m_positional; }   // the command's name first
     const CliCommand* command() const { return m_command; }
     // The value as given (a choice in its declared spelling); nullopt when not given.
@@ -72,6 +77,9 @@ enum class Access { ReadWrite, ReadOnly };
 // clears away the work rows of runs whose program has ended; one that only reads leaves the
 // file as it is.
 ::Database* open(const CliArgs& a, QTextStream& err, Access access = Access::ReadWrite);
+// Where the database is (the server's address or the data folder), or nullopt with the reason
+// written to err.
+std::optional<QString> location(const CliArgs& a, QTextStream& err);
 
 CliOption flag(const char* name);
 CliOption text(const char* name, const char* valueName);

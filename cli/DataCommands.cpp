@@ -38,9 +38,11 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
         if (pw->trimmed().isEmpty()) return emptyPassword(err);
         d.managerPassword = *pw;
     }
+    const auto where = Cli::location(a, err);
+    if (!where) return 1;
     QStringList done;
     Status st;
-    auto db = Installation::initialise(a.dataFolder(), d, &done, &st);
+    auto db = Installation::initialise(*where, d, &done, &st);
     if (!db) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
@@ -51,8 +53,10 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
 
 int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
     // Read-only and as it is: looking must not change the file (nor its journal mode).
+    const auto where = Cli::location(a, err);
+    if (!where) return 1;
     Status st;
-    auto db = Database::open(a.dataFolder(), Database::Open::AsIsReadOnly, &st);
+    auto db = Database::open(*where, Database::Open::AsIsReadOnly, &st);
     if (!db) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
@@ -69,7 +73,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
         // Only the rows of runs whose program has ended are written away, through a connection
         // that leaves the journal mode alone.
         db.reset();
-        db = Database::open(a.dataFolder(), Database::Open::AsIs, &st);
+        db = Database::open(*where, Database::Open::AsIs, &st);
         if (db) st = db->removeAbandonedRuns(&abandoned);
         if (st.ok()) out << db->path() << ": removed the rows of " << abandoned << " abandoned work run(s)\n";
     }

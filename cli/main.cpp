@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     if (const CliCommand* c = args.command()) return c->run(args, out, err);
     const QString command = args.positional().value(0);
     err << (command.isEmpty() ? QStringLiteral("vesperon-cli: no command given") : QStringLiteral("vesperon-cli: unknown command \"%1\"").arg(command)) << "\n";
-    err << "usage: vesperon-cli [--data DIR] [--today YYYY/MM/DD] [--user NAME] COMMAND ...\n       vesperon-cli --version\n";
+    err << "usage: vesperon-cli [--data DIR] [--db ADDRESS] [--today YYYY/MM/DD] [--user NAME] COMMAND ...\n       vesperon-cli --version\n";
     for (const CliCommand& c : Cli::commands()) err << "  " << c.usage << "\n";
     return 2;
 }

@@ -13,9 +13,15 @@
 int Main(const QStringList& arguments, IniManager& ini) {
     ProcedureScope scope(BASE::context().errors(), QStringLiteral("Main"));
     const QString folder = DataFolder::choose(arguments);
+    QString problem;
+    const QString server = DataFolder::server(arguments, &ini, &problem);
+    if (!problem.isEmpty()) {
+        Messages::error(QStringLiteral("Vesperon"), problem);
+        return 1;
+    }
     QStringList done;
     Status st;
-    auto db = Installation::initialise(folder, InstallDefaults::fromIni(ini), &done, &st);
+    auto db = Installation::initialise(server.isEmpty() ? folder : server, InstallDefaults::fromIni(ini), &done, &st);
     if (!db) {
         Messages::error(QStringLiteral("Vesperon"), st.message());
         return 1;
@@ -25,6 +31,7 @@ int Main(const QStringList& arguments, IniManager& ini) {
     (void)db->removeAbandonedRuns();
     db.reset();
     Database::setDataFolder(folder);
+    Database::setServer(server);
 
     // Nothing but the log-in window shows before a user has logged in; cancelling it ends the run.
     {

@@ -106,6 +106,11 @@ public:
     Status step(const QString& sql, const QVariantList& binds, const QString& what,
                 const std::function<bool(const Row&)>& fn = {}, qint64* changed = nullptr);
     static void readRow(const Row& row, Record& r);   // columns: fields, then _RecId, _Version
+    // Adds rows (COPY's text form, one per line) to a table of a server through its bulk path;
+    // what names the table for messages.
+    Status copyIn(const QString& table, const QStringList& columns, const QByteArray& rows, const QString& what);
+    // After rows were added with their identities given: new records are numbered after them.
+    Status continueNumbering(const QString& table);
     // Whether the database has the table (by its name, case-blind).
     bool hasTable(const QString& name, Status* st);
     // "Ward 7 already exists." for the unique key of r's table that r's values would repeat.

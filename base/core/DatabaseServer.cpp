@@ -160,3 +160,36 @@ bool Database::serverInTransaction() const {
 bool Database::serverTransactionFailed() const {
     return PQtransactionStatus(m_server->conn) == PQTRANS_INERROR;
 }
+
+Status Database::copyIn(const QString& table, const QStringList& columns, const QByteArray& rows, const QString& what) {
+    if (!m_server) return Status::error(QStringLiteral("%1: the bulk path is a server's").arg(what));
+    PGresult* r = PQexec(m_server->conn, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8().constData());
+    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+    PQclear(r);
+    if (started) {
+        const bool sent = PQputCopyData(m_server->conn, rows.constData(), int(rows.size())) == 1;
+        const int ended = PQputCopyEnd(m_server->conn, sent ? nullptr : "the rows could not be sent");
+        if (ended == 1) {
+            r = PQgetResult(m_server->conn);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok) {
+                m_server->message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                m_server->state = QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            }
+            PQclear(r);
+            while ((r = PQgetResult(m_server->conn))) PQclear(r);
+            if (ok) return Status();
+            return serverError(QStringLiteral("Adding to %1").arg(what));
+        }
+    }
+    m_server->message = QString::fromUtf8(PQerrorMessage(m_server->conn)).trimmed();
+    m_server->state.clear();
+    while ((r = PQgetResult(m_server->conn))) PQclear(r);
+    return serverError(QStringLiteral("Adding to %1").arg(what));
+}
+
+Status Database::continueNumbering(const QString& table) {
+    if (!m_server) return Status();   // the embedded engine numbers after the highest identity anyway
+    return step(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, '_recid'), GREATEST(max(_RecId), 1), max(_RecId) IS NOT NULL) FROM %1").arg(table),
+                {table}, QStringLiteral("Numbering %1").arg(table));
+}

@@ -355,6 +355,21 @@ Status install(Database& db) {
     return db.exec(db.engine() == Database::Engine::Server ? kServerGuards : kGuards);
 }
 
+std::vector<std::pair<QString, bool>> storedColumns() {
+    return {{QStringLiteral("Seq"), false}, {QStringLiteral("TableName"), true}, {QStringLiteral("RecId"), false}, {QStringLiteral("Action"), true},
+            {QStringLiteral("UserName"), true}, {QStringLiteral("At"), true}, {QStringLiteral("Fields"), true}, {QStringLiteral("Hash"), true}};
+}
+
+Status replaceAll(Database& db) {
+    db.historyChain().known = false;
+    if (db.engine() == Database::Engine::Server) return db.exec(QStringLiteral("TRUNCATE _HISTORY"));
+    // The connection's own guard goes for the moment, and comes back at once.
+    Status st = db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp._history_kept_deletes"));
+    if (st.ok()) st = db.exec(QStringLiteral("DELETE FROM _HISTORY"));
+    const Status guarded = install(db);
+    return st.ok() ? guarded : st;
+}
+
 Status read(Database& db, const Filter& filter, QList<Entry>* out) {
     out->clear();
     Status st;

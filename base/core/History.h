@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Database;
 class Row;
@@ -52,6 +54,10 @@ BASE_EXPORT bool isSecret(const FieldDef& f);
 
 // The connection refuses changes and deletes of the history (done by Database on opening).
 BASE_EXPORT Status install(Database& db);
+// The stored columns in order, each with whether it holds text (for copying the history whole).
+BASE_EXPORT std::vector<std::pair<QString, bool>> storedColumns();
+// Empties the history, for a copy of a whole parish's data that replaces what was there.
+BASE_EXPORT Status replaceAll(Database& db);
 
 // The Fields of a history row (JSON): an insert lists the fields it filled in, a change those
 // whose stored value differs from the record's, a delete every field; empty when there is

@@ -75,6 +75,10 @@ QString beginWrite(Engine e) {
     return e == Engine::Server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString beginSnapshot(Engine e) {
+    return e == Engine::Server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") : QStringLiteral("BEGIN");
+}
+
 QString runTable(Engine e) {
     // Who owns each work-table run, so that the rows of a run whose program has ended (killed,
     // crashed) can be told from the rows of one still at work.

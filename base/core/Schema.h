@@ -21,6 +21,7 @@ bool isText(const FieldDef& f);
 QString caseBlind(Engine e, const QString& expression);
 QString caseBlindValue(Engine e);
 QString beginWrite(Engine e);                  // the outermost transaction of a writer
+QString beginSnapshot(Engine e);               // a reader's transaction that sees one moment
 QString runTable(Engine e);                    // the registry of work-table runs
 QString tableQuery(Engine e);                  // one row when the table '?' exists
 QString objectsQuery(Engine e);                // ('table'|'index', name) of every table and index
