@@ -498,8 +498,6 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     case UpdateStatement: sql = updateSql(t); break;
     default:
         sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
-        // Workstations number one at a time: the lock is held until the transaction ends.
-        if (m_server) sql = QStringLiteral("SELECT pg_advisory_xact_lock(%1), (%2)").arg(Schema::lockKey(int(t.id))).arg(sql);
     }
     std::unique_ptr<Statement> s = prepareNew(sql, st);
     if (!s) return nullptr;
@@ -508,10 +506,15 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
 }
 
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
+    // Workstations number one at a time: the lock is held until the transaction ends, and is
+    // taken before the highest number is read, so that the read sees the last holder's record.
+    if (m_server && !(*st = step(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {Schema::lockKey(int(t.id))},
+                                 QStringLiteral("Numbering %1").arg(t.name))).ok())
+        return 0;
     Statement* s = tableStatement(NextNumberStatement, t, st);
     if (!s) return 0;
     qint64 n = 0;
-    if (s->step() == Statement::HasRow) n = s->row().integer(m_server ? 1 : 0);
+    if (s->step() == Statement::HasRow) n = s->row().integer(0);
     else *st = lastError(QStringLiteral("Numbering %1").arg(t.name));
     s->reset();
     return n;

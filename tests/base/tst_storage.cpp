@@ -1,4 +1,5 @@
 #include "core/Query.h"
+#include "core/History.h"
 #include "core/GroupTotals.h"
 #include "core/platform/Platform.h"
 #include "core/CsvImport.h"
@@ -23,6 +24,7 @@ private slots:
     void moneyDatesAndWholeNumbersAreIntegers();
     void textComparesWithoutTrailingBlanks();
     void keyOrderIgnoresCaseAndIsStable();
+    void trickyNamesOrderAlikeOnBothEngines();
     void recordNumbersAreGivenOnInsert();
     void outOfRangeNumbersAreRefused();
     void changesMadeMeanwhileAreNotOverwritten();
@@ -46,6 +48,7 @@ private slots:
     void emptyFileIsNotADatabase();
     void readOnlyOpenLeavesTheFileAlone();
     void newDataIsPrivate();
+    void workstationsNumberAndChangeWithoutLoss();
 
 private:
     // The first column of the first row as the engine stores it: a number or a text.
@@ -134,6 +137,31 @@ void TestStorage::keyOrderIgnoresCaseAndIsStable() {
     }).ok());
     // Equal keys keep the order they were added in.
     QCOMPARE(order, (QStringList{"Adams", "baker", "smith", "SMITH", "Smith"}));
+}
+
+// Case-blind means ASCII letters only, then byte order (accented letters after the plain ones),
+// equal keys in the order added: the same list on both engines, and a locator finds the same row.
+void TestStorage::trickyNamesOrderAlikeOnBothEngines() {
+    TestData data;
+    const QStringList added = {"McDonald", "Macdonald", "mcdonald", "MacDonald", "Müller", "Muller", "MULLER", "Ångström", "Angstrom",
+                               "van der Merwe", "Van-der-Merwe", "Van der Merwe", "O'Brien", "obrien", "d'Arcy", "D'Arcy", "Émile", "emile", "Zulu", "zulu"};
+    for (const QString& name : added) {
+        Record r = parishioner(name);
+        QVERIFY(data.db().insert(r).ok());
+    }
+    QStringList order;
+    QVERIFY(Query(data.db(), TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
+        order << r.get(PAR::Surname);
+        return true;
+    }).ok());
+    QCOMPARE(order, (QStringList{"Angstrom", "d'Arcy", "D'Arcy", "emile", "Macdonald", "MacDonald", "McDonald", "mcdonald", "Muller", "MULLER",
+                                 "Müller", "O'Brien", "obrien", "van der Merwe", "Van der Merwe", "Van-der-Merwe", "Zulu", "zulu", "Ångström",
+                                 "Émile"}));
+    const std::vector<Record> found = Query(data.db(), TableId::PARISHN).orderBy(PAR::KEY_SURNAME).from({QStringLiteral("mac")}).limit(1).fetch();
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].get(PAR::Surname), QStringLiteral("Macdonald"));
+    QCOMPARE(Query(data.db(), TableId::PARISHN).where(Cond::startsWith(PAR::Surname, QStringLiteral("MÜ"))).count(), qint64(0));
+    QCOMPARE(Query(data.db(), TableId::PARISHN).where(Cond::startsWith(PAR::Surname, QStringLiteral("mü"))).count(), qint64(1));
 }
 
 void TestStorage::recordNumbersAreGivenOnInsert() {
@@ -706,6 +734,47 @@ void TestStorage::newDataIsPrivate() {
     QCOMPARE(mode(folder), 0700);
     for (const char* suffix : {"", "-wal", "-shm"})
         QCOMPARE(mode(db->path() + QString::fromLatin1(suffix)), 0600);
+}
+
+// Two workstations on one server at once: numbers stay unique, and a change made meanwhile by
+// the other is reported rather than overwritten.
+void TestStorage::workstationsNumberAndChangeWithoutLoss() {
+    if (TestData::engine() == Database::Engine::Embedded) QSKIP("one workstation per embedded file");
+    TestData data;
+    Database::closeCurrent();
+    auto work = [&](const QString& who, std::vector<Record>* mine) {
+        Status st;
+        auto db = Database::open(data.location(), Database::Open::Existing, &st);
+        if (!db) return st;
+        for (int i = 0; i < 150 && st.ok(); ++i) {
+            Record r = parishioner(who + QString::number(i));
+            st = db->insert(r);
+            mine->push_back(r);
+        }
+        return st;
+    };
+    std::vector<Record> a, b;
+    auto first = std::async(std::launch::async, work, QStringLiteral("A"), &a);
+    auto second = std::async(std::launch::async, work, QStringLiteral("B"), &b);
+    const Status sa = first.get(), sb = second.get();
+    QVERIFY2(sa.ok(), qPrintable(sa.message()));
+    QVERIFY2(sb.ok(), qPrintable(sb.message()));
+    Status st;
+    auto one = Database::open(data.location(), Database::Open::Existing, &st);
+    auto two = Database::open(data.location(), Database::Open::Existing, &st);
+    QVERIFY2(one && two, qPrintable(st.message()));
+    QSet<qint64> numbers;
+    QVERIFY(Query(*one, TableId::PARISHN).forEach([&](const Record& r) { numbers.insert(r.get(PAR::Number)); return true; }).ok());
+    QCOMPARE(numbers.size(), qsizetype(300));
+    QVERIFY(History::verify(*one).ok());   // the two wrote one unbroken history
+    Record mineA = a[7], mineB = a[7];
+    mineA.set(PAR::FirstName, QStringLiteral("By one"));
+    mineB.set(PAR::FirstName, QStringLiteral("By two"));
+    QVERIFY(one->update(mineA).ok());
+    QCOMPARE(two->update(mineB).code(), Status::Conflict);
+    Record now = a[7];
+    QVERIFY(two->reload(now).ok());
+    QCOMPARE(now.get(PAR::FirstName), QStringLiteral("By one"));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestStorage)
