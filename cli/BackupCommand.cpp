@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 #include "PasswordInput.h"
 #include "core/Backup.h"
+#include "core/Database.h"
 #include "core/platform/Platform.h"
 
 namespace {
@@ -15,7 +16,18 @@ QString folderOf(const CliArgs& a, const QString& option, const QString& command
     return Platform::backupFolderOn(*drive);
 }
 
+// A workstation of a server backs up and restores the server's data.
+bool chooseServer(const CliArgs& a, QTextStream& err) {
+    QString problem;
+    Database::setServer(a.server(&problem));
+    Database::setDataFolder(a.dataFolder());
+    if (problem.isEmpty()) return true;
+    err << "vesperon-cli: " << problem << "\n";
+    return false;
+}
+
 int runBackup(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    if (!chooseServer(a, err)) return 1;
     const QString folder = folderOf(a, QStringLiteral("--to"), QStringLiteral("backup"), err);
     if (folder.isEmpty()) return 2;
     Backup::Info info;
@@ -29,6 +41,7 @@ int runBackup(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }
 
 int runRestore(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    if (!chooseServer(a, err)) return 1;
     const QString folder = folderOf(a, QStringLiteral("--from"), QStringLiteral("restore"), err);
     if (folder.isEmpty()) return 2;
     Backup::Info info;
@@ -38,7 +51,7 @@ int runRestore(const CliArgs& a, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (!a.flag(QStringLiteral("--yes"))) {
-        const auto yes = Cli::confirmOnTerminal(QStringLiteral("Replace the data in %1 with the backup of %2?").arg(a.dataFolder(), Backup::describe(info)), err);
+        const auto yes = Cli::confirmOnTerminal(QStringLiteral("Replace the data in %1 with the backup of %2?").arg(Database::location(), Backup::describe(info)), err);
         if (!yes) {
             err << "vesperon-cli: restore asks for confirmation on a terminal; give --yes to restore without one\n";
             return 2;

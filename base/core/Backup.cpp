@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include "core/DataCopy.h"
 #include <sqlite3.h>
 
 namespace {
@@ -253,8 +254,30 @@ const QStringList& Backup::documentFolders() {
     return folders;
 }
 
+namespace {
+// A server's data as an embedded file in folder: one snapshot of them, read in one transaction.
+Status copyFromServer(const QString& server, const QString& folder) {
+    Status st;
+    auto from = Database::open(server, Database::Open::ReadOnly, &st);
+    if (!from) return st;
+    auto to = Database::open(folder, Database::Open::CreateOrUpgrade, &st);
+    if (!to) return st;
+    return DataCopy::copy(*from, *to, true).status;
+}
+}  // namespace
+
 Status Backup::take(const QString& dataFolder, const QString& backupFolder, Info* info) {
-    const QString live = QDir(dataFolder).filePath(Database::fileName());
+    // A workstation of a server backs up the server's data, in the same form as its own file.
+    const QString server = Database::server();
+    QTemporaryDir staging;
+    QString live = QDir(dataFolder).filePath(Database::fileName());
+    if (!server.isEmpty()) {
+        if (!staging.isValid()) return Status::error(QStringLiteral("No room for the copy of the server's data: %1").arg(staging.errorString()));
+        const QString folder = staging.filePath(QStringLiteral("data"));
+        const Status copied = copyFromServer(server, folder);
+        if (!copied.ok()) return Status::error(QStringLiteral("The database could not be copied: %1").arg(copied.message()));
+        live = QDir(folder).filePath(Database::fileName());
+    }
     if (!QFileInfo(live).isFile()) return Status::error(QStringLiteral("There is no database in %1").arg(native(dataFolder)), Status::NotFound);
     if (!QDir().mkpath(backupFolder)) return Status::error(QStringLiteral("The folder %1 cannot be created").arg(native(backupFolder)));
 
@@ -315,6 +338,30 @@ Status Backup::restore(const QString& dataFolder, const Info& checked, QString* 
     std::vector<std::unique_ptr<StagedFolder>> staged;
     st = stageFolders(backupFolder, dataFolder, &staged);
     if (!st.ok()) return st;
+
+    const QString server = Database::server();
+    if (!server.isEmpty()) {
+        // The server's data as they were are kept aside in the data folder, as a file of the
+        // backup's own form; then the backup replaces them in one transaction.
+        QTemporaryDir staging;
+        if (!staging.isValid()) return Status::error(QStringLiteral("The current data cannot be kept aside: %1").arg(staging.errorString()));
+        st = copyFromServer(server, staging.filePath(QStringLiteral("data")));
+        const QString aside = uniqueName(live + kAsideMark + stamp);
+        if (st.ok() && !QFile::copy(QDir(staging.filePath(QStringLiteral("data"))).filePath(Database::fileName()), aside))
+            st = Status::error(QStringLiteral("%1 cannot be written").arg(native(aside)));
+        if (!st.ok()) return Status::error(QStringLiteral("The current data cannot be kept aside: %1").arg(st.message()));
+        (void)makePrivate(aside);
+        if (keptAside) *keptAside = aside;
+        auto from = Database::open(backupFolder, Database::Open::AsIsReadOnly, &st);
+        auto to = from ? Database::open(server, Database::Open::CreateOrUpgrade, &st) : nullptr;
+        if (to) st = DataCopy::copy(*from, *to, true).status;
+        if (!st.ok()) return Status::error(QStringLiteral("The restore failed and the data were not changed: %1").arg(st.message()));
+        for (const auto& folder : staged) {
+            st = folder->moveIn(uniqueName(folder->target() + kAsideMark + stamp));
+            if (!st.ok()) return st;
+        }
+        return {};
+    }
 
     const bool hadLive = QFileInfo(live).isFile();
     if (hadLive) {
