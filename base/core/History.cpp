@@ -256,7 +256,7 @@ const QString kGuards = QStringLiteral(
     "CREATE TEMP TRIGGER IF NOT EXISTS _history_kept_deletes BEFORE DELETE ON main._HISTORY "
     "BEGIN SELECT RAISE(ABORT, 'The history of changes cannot be altered.'); END;");
 const QString kServerGuards = QStringLiteral(
-    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = '_history_kept' AND NOT tgisinternal) THEN "
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = '_history_kept' AND tgrelid = to_regclass('_history')) THEN "
     "CREATE OR REPLACE FUNCTION _history_kept() RETURNS trigger LANGUAGE plpgsql AS "
     "$f$BEGIN RAISE EXCEPTION 'The history of changes cannot be altered.'; END$f$; "
     "CREATE TRIGGER _history_kept BEFORE UPDATE OR DELETE ON _HISTORY FOR EACH ROW EXECUTE FUNCTION _history_kept(); "

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QtTest>
 #include <sqlite3.h>
+#include <libpq-fe.h>
+#include "TestServer.h"
+#include "core/Statement.h"
 
 // The history of changes kept by the storage layer: what each write records, what it never
 // records, that it goes with its transaction, and that a row edited by hand is noticed.
@@ -40,8 +43,18 @@ private:
         for (const History::FieldChange& c : e.fields) names << c.field;
         return names;
     }
-    // As someone with the sqlite3 tool would: on a connection of their own.
+    // As someone with the database's own tool would: on a connection of their own (and on a
+    // server, as its owner, with the guard switched off for the moment).
     static bool sql(Database& db, const QString& statement) {
+        if (db.engine() == Database::Engine::Server) {
+            PGconn* c = PQconnectdb(Database::server().toUtf8().constData());
+            PGresult* r = PQexec(c, QStringLiteral("BEGIN; ALTER TABLE _history DISABLE TRIGGER _history_kept; %1; "
+                                                   "ALTER TABLE _history ENABLE TRIGGER _history_kept; COMMIT").arg(statement).toUtf8().constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            PQfinish(c);
+            return ok;
+        }
         sqlite3* raw = nullptr;
         bool ok = sqlite3_open(db.path().toUtf8().constData(), &raw) == SQLITE_OK &&
                   sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -182,12 +195,10 @@ void TestHistory::passwordsAreRecordedAsChangedOnly() {
         QVERIFY2(seen, qPrintable(History::actionName(e.action)));
     }
     // Nowhere in the stored history, in any form.
-    sqlite3_stmt* s = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM _HISTORY WHERE Fields LIKE '%Secret-%' OR Hash LIKE '%Secret-%'", -1, &s, nullptr),
-             SQLITE_OK);
-    QCOMPARE(sqlite3_step(s), SQLITE_ROW);
-    QCOMPARE(sqlite3_column_int(s, 0), 0);
-    sqlite3_finalize(s);
+    qint64 found = -1;
+    QVERIFY(db.step(QStringLiteral("SELECT count(*) FROM _HISTORY WHERE Fields LIKE '%Secret-%' OR Hash LIKE '%Secret-%'"), {}, QStringLiteral("test"),
+                    [&](const Row& row) { found = row.integer(0); return false; }).ok());
+    QCOMPARE(found, qint64(0));
 }
 
 void TestHistory::theHistoryGoesWithItsTransaction() {
@@ -244,7 +255,7 @@ void TestHistory::bulkWorkIsRecordedAndTheHistoryCannotBeAltered() {
     (void)parishioner(db);
     (void)parishioner(db);
     Database::closeCurrent();
-    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("--user"), QStringLiteral("treasurer"),
+    const CliRun run = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("--user"), QStringLiteral("treasurer"),
                                     QStringLiteral("pledges"), QStringLiteral("auto"), QStringLiteral("--date"), QStringLiteral("2026/11/30")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
 
@@ -277,8 +288,8 @@ void TestHistory::anEditedHistoryIsNoticed_data() {
     QTest::newRow("a value changed") << "UPDATE _HISTORY SET Fields = replace(Fields, 'Naidoo', 'Naicker')" << true;
     QTest::newRow("the user changed") << "UPDATE _HISTORY SET UserName = 'nobody' WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
     QTest::newRow("a row removed") << "DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
-    QTest::newRow("a row made up") << "INSERT INTO _HISTORY (TableName, RecId, Action, UserName, At, Fields, Hash) "
-                                      "SELECT TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
+    QTest::newRow("a row made up") << "INSERT INTO _HISTORY (Seq, TableName, RecId, Action, UserName, At, Fields, Hash) "
+                                      "SELECT Seq + 1, TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
 }
 
 void TestHistory::anEditedHistoryIsNoticed() {
@@ -293,7 +304,7 @@ void TestHistory::anEditedHistoryIsNoticed() {
     if (!edit.isEmpty()) QVERIFY(sql(db, edit));
     Database::closeCurrent();
 
-    const CliRun check = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("check")});
+    const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check")});
     QCOMPARE(check.code, noticed ? 1 : 0);
     QCOMPARE(check.err.contains(QStringLiteral("history of changes was edited")), noticed);
 }
@@ -305,7 +316,7 @@ void TestHistory::commandLineNamesItsUserAndFilters() {
     QVERIFY(data.db().update(r).ok());
     Database::closeCurrent();
 
-    const QStringList base = {QStringLiteral("--data"), data.folder()};
+    const QStringList base = data.cliArgs();
     const CliRun add = CliRun::run(base + QStringList{QStringLiteral("--user"), QStringLiteral("clerk"), QStringLiteral("user"),
                                                       QStringLiteral("passwd"), QStringLiteral("thandi")},
                                    "Plain-Pass-99\nPlain-Pass-99\n");
@@ -345,5 +356,5 @@ void TestHistory::commandLineNamesItsUserAndFilters() {
     QCOMPARE(badTable.code, 2);
 }
 
-QTEST_GUILESS_MAIN(TestHistory)
+VESPERON_TEST_BOTH_ENGINES(TestHistory)
 #include "tst_history.moc"

@@ -34,3 +34,9 @@ Database& TestData::db() {
     if (!d) qFatal("test database: %s", qPrintable(st.message()));
     return *d;
 }
+
+QStringList TestData::cliArgs() const {
+    QStringList args{QStringLiteral("--data"), m_dir.path()};
+    if (m_location != m_dir.path()) args << QStringLiteral("--db") << m_location;
+    return args;
+}

@@ -16,6 +16,8 @@ public:
     Database& db();
     // Where the database is: the data folder, or the server's address.
     QString location() const { return m_location; }
+    // The command line's options that reach this database.
+    QStringList cliArgs() const;
 
 private:
     QTemporaryDir m_dir;
