@@ -1,6 +1,8 @@
 // The books without windows: ledger posting, the trial balance and its check, import of the
 // day books, and the printouts read from their page model.
 #include "TestData.h"
+#include "TestServer.h"
+#include "core/Statement.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Query.h"
@@ -49,11 +51,11 @@ private:
     // Rows of every run in both work tables: a work table's query sees one run only.
     qint64 workRows() {
         qint64 n = 0;
-        for (const char* sql : {"SELECT count(*) FROM GLEDGER", "SELECT count(*) FROM TBTPS"}) {
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db().handle(), sql, -1, &s, nullptr);
-            n += sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 1000000;
-            sqlite3_finalize(s);
+        for (const char* sql : {"SELECT count(*) FROM \"GLEDGER\"", "SELECT count(*) FROM \"TBTPS\""}) {
+            qint64 rows = 1000000;
+            if (!db().step(QString::fromLatin1(sql), {}, QStringLiteral("test"), [&](const Row& row) { rows = row.integer(0); return false; }).ok())
+                rows = 1000000;
+            n += rows;
         }
         return n;
     }
@@ -388,5 +390,5 @@ void TestBooks::trialBalancePrintoutCarriesTheCheck() {
     QVERIFY(messages.lastText().contains("should be R    1,300.00 but it is R    1,250.00"));
 }
 
-QTEST_MAIN(TestBooks)
+VESPERON_TEST_BOTH_ENGINES(TestBooks)
 #include "tst_books.moc"

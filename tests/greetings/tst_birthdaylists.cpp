@@ -3,6 +3,8 @@
 #include "core/Messages.h"
 #include "core/Procedures.h"
 #include "TestData.h"
+#include "TestServer.h"
+#include "core/Statement.h"
 #include "greetings/BirthDay_Anniver_Window.h"
 #include "greetings/BirthdayLists.h"
 #include "greetings/BirthdayMonth.h"
@@ -92,11 +94,9 @@ void TestBirthdayLists::parish(Database& db) {
 }
 
 qint64 TestBirthdayLists::workRows(Database& db) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM BIRTDAYS", -1, &s, nullptr);
     qint64 n = -1;
-    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
+    if (!db.step(QStringLiteral("SELECT count(*) FROM \"BIRTDAYS\""), {}, QStringLiteral("test"), [&](const Row& row) { n = row.integer(0); return false; }).ok())
+        return -1;
     return n;
 }
 
@@ -394,5 +394,5 @@ void TestBirthdayLists::listsNeedTheBirthdaysRight() {
     QCOMPARE(messages.shown().size(), 1);
 }
 
-QTEST_MAIN(TestBirthdayLists)
+VESPERON_TEST_BOTH_ENGINES(TestBirthdayLists)
 #include "tst_birthdaylists.moc"
