@@ -182,6 +182,33 @@ Status Query::forEach(const std::function<bool(const Record&)>& fn) {
 }
 
 Status Query::forEachRow(const std::function<bool(const Row&)>& fn) {
+    // A server hands over a statement's rows all at once: a whole table is read a window at a
+    // time instead, each window starting after the last row of the one before.
+    if (m_db.engine() == Database::Engine::Server && m_limit < 0 && m_offset == 0) {
+        constexpr qint64 kWindow = 5000;
+        Query window = *this;
+        window.m_limit = kWindow;
+        for (;;) {
+            qint64 rows = 0;
+            bool stopped = false;
+            Record last(m_table.id);
+            const Status st = window.rows([&](const Row& row) {
+                if (!fn(row)) {
+                    stopped = true;
+                    return false;
+                }
+                if (++rows == kWindow) Database::readRow(row, last);
+                return true;
+            });
+            if (!st.ok() || stopped || rows < kWindow) return st;
+            window.m_seek = last;
+            window.m_seekForward = true;
+        }
+    }
+    return rows(fn);
+}
+
+Status Query::rows(const std::function<bool(const Row&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());

@@ -80,6 +80,7 @@ public:
 
 private:
     struct Part { int field; bool descending; };
+    Status rows(const std::function<bool(const Row&)>& fn);   // one statement
     QString whereSql(QVariantList* binds, bool withSeek) const;
     QString orderSql() const;
     QString seekSql(const Record& r, bool forward, QVariantList* binds) const;

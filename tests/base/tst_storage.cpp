@@ -36,6 +36,7 @@ private slots:
     void failedCommitRollsBackAndLeavesTheConnectionUsable();
     void importInsideATransactionKeepsNothingOnBadRows();
     void sameQueryInsideItsOwnLoop();
+    void longReadsSeeEveryRowOnceInOrder();
     void aFailedStepIsAnErrorNotANumber();
     void groupTotalsAddUpEachGroupInItsOrder();
     void deleteChecksTheVersion();
@@ -406,6 +407,38 @@ void TestStorage::sameQueryInsideItsOwnLoop() {
     QVERIFY(st.ok());
     QCOMPARE(outer, (QStringList{"A", "B", "C"}));
     QCOMPARE(inner, 9);
+}
+
+// More rows than a server's reading window, with equal keys across the windows' edges.
+void TestStorage::longReadsSeeEveryRowOnceInOrder() {
+    TestData data;
+    Database& db = data.db();
+    const qint64 run = Database::newRunId();
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 12000; ++i) {
+            Record r(TableId::BIRTDAYS);
+            r.set(BDS::Surname, i % 3 ? QStringLiteral("Same") : QStringLiteral("Name%1").arg(i % 1000, 4, 10, QLatin1Char('0')));
+            r.set(BDS::FirstName, QStringLiteral("F%1").arg(i % 7));
+            r.setRunId(run);
+            QVERIFY(db.insert(r).ok());
+        }
+        QVERIFY(tx.commit().ok());
+    }
+    std::vector<std::pair<QString, qint64>> seen;
+    QVERIFY(Query(db, TableId::BIRTDAYS).run(run).orderBy(BDS::KEY_SURNAME).forEach([&](const Record& r) {
+        seen.emplace_back((r.get(BDS::Surname) + QLatin1Char(' ') + r.get(BDS::FirstName)).toLower(), r.rowId());
+        return true;
+    }).ok());
+    QCOMPARE(seen.size(), size_t(12000));
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QSet<qint64> ids;
+    for (const auto& s : seen) ids.insert(s.second);
+    QCOMPARE(ids.size(), qsizetype(12000));
+    // Stopping early stops the reading.
+    int calls = 0;
+    QVERIFY(Query(db, TableId::BIRTDAYS).run(run).forEach([&](const Record&) { return ++calls < 7000; }).ok());
+    QCOMPARE(calls, 7000);
 }
 
 void TestStorage::aFailedStepIsAnErrorNotANumber() {
