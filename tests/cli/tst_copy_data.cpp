@@ -16,6 +16,7 @@ private slots:
     void refusals_data();
     void refusals();
     void theServerIsChosenByOptionEnvironmentOrSettings();
+    void aServerBackupRestoresAtAnyParish();
 
 private:
     // One record in every table the parish keeps, with values that test the copy's text form;
@@ -153,6 +154,42 @@ void TestCopyData::theServerIsChosenByOptionEnvironmentOrSettings() {
     ini.close();
     r = CliRun::run({"--data", work.filePath(QStringLiteral("data")), "check"}, {}, work.path());
     QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("sound")) && r.out.contains(QStringLiteral("search_path")), qPrintable(r.out + r.err));
+}
+
+// The backup of a server is the embedded backup's single file: it restores into a data folder
+// and into another server alike, every row as it was.
+void TestCopyData::aServerBackupRestoresAtAnyParish() {
+    QString expected;
+    QTemporaryDir work, drive;
+    const QString server = TestServer::freshDatabase();
+    {
+        TestData data;
+        fillEveryTable(data.db());
+        expected = allRows(data.db());
+        Database::closeCurrent();
+        QCOMPARE(CliRun::run({"copy-data", "--from", data.folder(), "--to", server}).code, 0);
+    }
+    const QString station = work.filePath(QStringLiteral("station"));
+    QVERIFY(QDir().mkpath(station));
+    CliRun r = CliRun::run({"--data", station, "--db", server, "backup", "--to", drive.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString folder = work.filePath(QStringLiteral("parish"));
+    QVERIFY(QDir().mkpath(folder));
+    r = CliRun::run({"--data", folder, "restore", "--from", drive.path(), "--yes"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    Status st;
+    auto embedded = Database::open(folder, Database::Open::Existing, &st);
+    QVERIFY2(embedded, qPrintable(st.message()));
+    QCOMPARE(allRows(*embedded), expected);
+    const QString other = TestServer::freshDatabase();
+    QCOMPARE(CliRun::run({"--db", other, "init"}).code, 0);
+    r = CliRun::run({"--data", station, "--db", other, "restore", "--from", drive.path(), "--yes"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    // What the server held before is kept aside in the workstation's data folder.
+    QVERIFY2(r.out.contains(QStringLiteral("kept in ") + station), qPrintable(r.out));
+    auto restored = Database::open(other, Database::Open::Existing, &st);
+    QVERIFY2(restored, qPrintable(st.message()));
+    QCOMPARE(allRows(*restored), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCopyData)
