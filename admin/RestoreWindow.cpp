@@ -1,6 +1,7 @@
 #include "RestoreWindow.h"
 #include "RestartQuestion.h"
 #include "core/Backup.h"
+#include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
 #include <QApplication>
@@ -27,7 +28,7 @@ void RestoreWindow::proceed() {
         return;
     }
     const QString question = QStringLiteral("Replace the data in %1|with the backup of %2?|The data there now are kept aside.")
-                                 .arg(QDir::toNativeSeparators(target), Backup::describe(info));
+                                 .arg(Database::server().isEmpty() ? QDir::toNativeSeparators(target) : Database::server(), Backup::describe(info));
     if (!Messages::askYesNo(QStringLiteral("Restore"), question, Messages::No)) return;
     QString aside;
     if (!runWork([target, info, &aside] { return Backup::restore(target, info, &aside); }, &st)) return;
