@@ -949,6 +949,11 @@ Status Transaction::rollback() {
     return m_db.rollback();
 }
 
+Status Database::setScanCache(bool small) {
+    if (m_server) return Status();   // the server keeps its own cache
+    return exec(small ? QStringLiteral("PRAGMA cache_size=-2048") : QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
 Status Database::integrityCheck(QString* detail) {
     // A server keeps its own files sound; what is ours to check there is the schema.
     if (m_server) {

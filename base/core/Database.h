@@ -91,6 +91,9 @@ public:
     QStringList missingSchema(Status* st);
 
     Status integrityCheck(QString* detail);
+    // A scan of a whole large table keeps the engine's page cache small meanwhile (small), so
+    // that what it passed does not stay in memory; false sets it back.
+    Status setScanCache(bool small);
 
     // For the storage layer's own machinery (queries, schema, import). SQL text marks values
     // with '?' on both engines; the text that differs between them comes from Schema.

@@ -172,6 +172,26 @@ qint64 Query::count(Status* st) {
     return n;
 }
 
+qint64 Query::quickCount(Status* st, bool* estimated) {
+    *estimated = false;
+    if (m_db.engine() == Database::Engine::Server && m_cond.isEmpty() && !m_table.workTable && m_from.isEmpty() && !m_seek) {
+        // Counting a server's table reads all of it; its statistics say about how many rows it has.
+        qint64 rows = -1;
+        const Status local = m_db.step(QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = to_regclass(?)"), {Schema::quoted(m_table.name)},
+                                       QStringLiteral("Counting %1").arg(m_table.name), [&](const Row& row) { rows = row.integer(0); return false; });
+        if (!local.ok()) {
+            if (st) *st = local;
+            return 0;
+        }
+        if (rows >= 100000) {
+            *estimated = true;
+            if (st) *st = Status();
+            return rows;
+        }
+    }
+    return count(st);
+}
+
 Status Query::forEach(const std::function<bool(const Record&)>& fn) {
     Record r(m_table.id);
     return forEachRow([&](const Row& row) {

@@ -68,6 +68,9 @@ public:
     Query& offset(qint64 n);            // skips n rows first (a list's scroll-bar jump)
 
     qint64 count(Status* st = nullptr);
+    // The count at once: a server's own estimate for a large table read whole (*estimated then
+    // true), else the exact count.
+    qint64 quickCount(Status* st, bool* estimated);
     std::vector<Record> fetch(Status* st = nullptr);
     // Calls fn for each record in order until it returns false.
     Status forEach(const std::function<bool(const Record&)>& fn);

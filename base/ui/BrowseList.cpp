@@ -25,9 +25,9 @@ constexpr int kRowsBeforeShown = 25;
 // the pages it passed do not stay in memory after it. -1 when the scan (its status st) or a
 // cache change fails: a connection whose cache cannot be set back is not one to go on with.
 qint64 scanWithSmallCache(Database& db, const std::function<qint64()>& scan, const Status& st) {
-    if (!db.exec(QStringLiteral("PRAGMA cache_size=-2048")).ok()) return -1;
+    if (!db.setScanCache(true).ok()) return -1;
     const qint64 n = scan();
-    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) {
+    if (!db.setScanCache(false).ok()) {
         Database::closeCurrent();   // the next use opens a fresh connection with the full cache
         return -1;
     }
@@ -444,13 +444,15 @@ void BrowseList::countView(QObject* context, const BrowseView& view, std::functi
     Status st;
     Database* db = Database::current(&st);
     if (!db) { BASE::context().errors().report(st); done(-1); return; }
-    if (total < 0) {
+    // A server counts a large table by reading it: the exact count then follows in the background.
+    const bool countLater = total < 0 && db->engine() == Database::Engine::Server;
+    if (total < 0 && !countLater) {
         Query all(*db, view.table);
         if (view.run) all.run(view.run);
         total = all.count(&st);   // no filter: the smallest index answers
     }
-    if (st.ok() && view.filter.isEmpty()) { done(total); return; }
-    if (st.ok() && total <= kCountAtOnce) {
+    if (st.ok() && view.filter.isEmpty() && !countLater) { done(total); return; }
+    if (st.ok() && total <= kCountAtOnce && !countLater) {
         const qint64 n = view.query(*db).count(&st);
         BASE::context().errors().report(st);
         done(st.ok() ? n : -1);
@@ -476,15 +478,16 @@ void BrowseList::recount() {
     const quint64 gen = ++m_generation;
     m_count = -1;
     Status st;
+    bool estimated = false;   // then the exact count follows
     if (Database* db = Database::current(&st)) {
         Query all(*db, m_view.table);
         if (m_view.run) all.run(m_view.run);
-        m_total = all.count(&st);
+        m_total = all.quickCount(&st, &estimated);
     }
     syncBar();
     countView(this, m_view, [this, gen](qint64 n) {
         if (gen == m_generation) setCount(n);
-    }, m_total);
+    }, estimated ? -1 : m_total);
 }
 
 void BrowseList::setCount(qint64 n) {

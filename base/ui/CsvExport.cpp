@@ -134,6 +134,8 @@ Status CsvExport::writeBatch(int max, bool* finished) {
         abandon();
         return st;
     }
+    // A server answers each batch across the network: fewer, larger batches.
+    if (db->engine() == Database::Engine::Server) max = std::max(max, 2000);
     Query q = m_view.query(*db);
     if (m_last) q.after(*m_last);
     q.limit(max);

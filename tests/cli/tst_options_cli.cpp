@@ -17,7 +17,7 @@ void TestOptionsCli::refusedWithOneLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
     QTest::newRow("misspelt flag") << QStringList{"user", "passwd", "ann", "--allrights"}
-                                   << "user has no option --allrights (its options: --data, --today, --user, --all-rights)";
+                                   << "user has no option --allrights (its options: --data, --db, --today, --user, --all-rights)";
     QTest::newRow("option of another command") << QStringList{"check", "--out", "x.csv"} << "check has no option --out";
     QTest::newRow("command option before the command") << QStringList{"--out", "x.csv", "export-csv", "TelNrsActive"}
                                                        << "unknown option --out before the command";
