@@ -10,6 +10,7 @@
 // tests/server/test-server.sh and removed at the end.
 //
 //   bench_server [--records N] [--server ADDRESS]
+#include "BrowseBench.h"
 #include "core/Database.h"
 #include "core/Installation.h"
 #include "core/Query.h"
@@ -327,42 +328,15 @@ void browseAndExport(QApplication& app, const QString& address, qint64 records, 
     std::printf("  %lld parishioners, %lld active\n", records, activeCount);
 
     const BrowseDefinition def = ActiveParishioners::definition();
-    double worstOpen = 0, worstLast = 0;
-    for (size_t tab = 0; tab < def.tabs.size(); ++tab) {
-        auto* w = new ActiveParishioners;
-        w->resize(1000, 700);
-        double open = ms([&] { w->show(); });
-        if (tab > 0) open = ms([&] { w->selectTab(int(tab)); });
-        if (w->list()->isEmpty()) fail(QStringLiteral("the browse shows no rows"));
-        const double last = ms([&] { w->list()->last(); });
-        worstOpen = std::max(worstOpen, open);
-        worstLast = std::max(worstLast, last);
-        std::printf("  tab %-20s first rows %6.1f ms, last row %6.1f ms\n", qPrintable(BrowseDefinition::plainCaption(def.tabs[tab].caption)), open, last);
-        delete w;
-    }
-    line("open the browse, first rows (worst tab)", worstOpen, "ms", 100);
-    line("jump to the last row (worst tab)", worstLast, "ms", 100);
+    BrowseBench::Tabs tabs;
+    if (!BrowseBench::timeTabs(&tabs)) fail(QStringLiteral("the browse shows no rows"));
+    line("open the browse, first rows (worst tab)", tabs.worstOpen, "ms", 100);
+    line("jump to the last row (worst tab)", tabs.worstLast, "ms", 100);
 
     ActiveParishioners w;
     w.resize(1000, 700);
     w.show();
-    w.selectTab(1);
-    const QStringList names = {"Surname1", "Surname25", "Surname3", "Surname4999", "Surname777", "Surname9", "surname42", "Surname2"};
-    // The median of three jumps per name, so that one slow moment of a shared machine does
-    // not stand for the jump.
-    double worstLocate = 0, sumLocate = 0;
-    for (const QString& n : names) {
-        std::vector<double> t;
-        for (int i = 0; i < 3; ++i) {
-            w.list()->first();
-            t.push_back(ms([&] { w.list()->locate({n}); }));
-        }
-        std::sort(t.begin(), t.end());
-        worstLocate = std::max(worstLocate, t[1]);
-        sumLocate += t[1];
-    }
-    std::printf("  locator jumps: average %.2f ms over %lld names\n", sumLocate / double(names.size()), qint64(names.size()));
-    line("locator jump (worst name)", worstLocate, "ms", 50);
+    line("locator jump (worst name)", BrowseBench::timeJumps(w), "ms", 50);
 
     // The count of the filtered list comes in the background; the scroll bar waits for it.
     QElapsedTimer wait;
@@ -373,13 +347,7 @@ void browseAndExport(QApplication& app, const QString& address, qint64 records, 
 
     const QString csv = workDir + QStringLiteral("/Parishn.CSV");
     qint64 written = 0;
-    const double ours = ms([&] {
-        CsvExportWindow e(BrowseView::ofTab(def.table, def.tabs[0]), def.csv);
-        e.fileNameEntry()->setText(csv);
-        QTimer::singleShot(0, &e, [&e] { e.startExport(); });
-        e.exec();
-        written = e.written();
-    });
+    const double ours = BrowseBench::timeExport(csv, &written);
     if (written != activeCount) fail(QStringLiteral("exported %1 of %2").arg(written).arg(activeCount));
     QStringList cols;
     for (const FieldRef& f : def.csv.fields) cols << QLatin1Char('"') + f.def().name + QLatin1Char('"');

@@ -229,21 +229,23 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
         st = db->exec(pragma);
         if (!st.ok()) return nullptr;
     }
-    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly)) {
-        st = Status::error(QStringLiteral("%1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(file).arg(version), Status::Invalid);
-        return nullptr;
+    st = db->finishOpening(mode, version, file);
+    return st.ok() ? std::move(db) : nullptr;
+}
+
+Status Database::finishOpening(Open mode, int version, const QString& shown) {
+    const bool create = mode == Open::CreateOrUpgrade;
+    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly))
+        return Status::error(QStringLiteral("%1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(shown).arg(version), Status::Invalid);
+    Status st;
+    if (create && !(st = version < kSchemaVersion ? migrate(version) : ensureSchema(nullptr)).ok()) return st;
+    // Every connection that writes records its writes; a database looked at as it is gains no table.
+    if (!m_readOnly) {
+        // (One made or upgraded here has it from its schema already.)
+        if (mode != Open::AsIs && !create && !(st = History::ensureTable(*this)).ok()) return st;
+        st = History::install(*this);
     }
-    if (create) {
-        st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
-        if (!st.ok()) return nullptr;
-    }
-    // Every connection that writes records its writes; a file looked at as it is gains no table.
-    if (!readOnly) {
-        // (A file made or upgraded here has it from its schema already.)
-        if (!asIs && !create && !(st = History::ensureTable(*db)).ok()) return nullptr;
-        if (!(st = History::install(*db)).ok()) return nullptr;
-    }
-    return db;
+    return st;
 }
 
 // Makes what the catalogue has and the file lacks: tables, columns added since a table was

@@ -137,6 +137,9 @@ private:
     static std::unique_ptr<Database> openServer(const QString& address, Open mode, Status* status);
     Status serverVersion(int* appId, int* version, bool* hasTables);
     Status markVersion();
+    // The steps of opening both engines share: refusing an old schema where it is not to be
+    // upgraded, making or upgrading it, and the history's table and guard.
+    Status finishOpening(Open mode, int version, const QString& shown);
     // The server's side of exec(), lastError() and inTransaction().
     Status execServer(const QString& sql);
     Status serverError(const QString& what) const;

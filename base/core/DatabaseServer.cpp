@@ -80,20 +80,8 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
         st = Status::error(QStringLiteral("The database at %1 holds no parish data yet; run \"vesperon-cli init\" first").arg(shown), Status::NotFound);
         return nullptr;
     }
-    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly)) {
-        st = Status::error(QStringLiteral("The database at %1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(shown).arg(version), Status::Invalid);
-        return nullptr;
-    }
-    if (create) {
-        st = version < kSchemaVersion ? db->migrate(version) : db->ensureSchema(nullptr);
-        if (!st.ok()) return nullptr;
-    }
-    if (!readOnly) {
-        const bool asIs = mode == Open::AsIs;
-        if (!asIs && !create && !(st = History::ensureTable(*db)).ok()) return nullptr;
-        if (!(st = History::install(*db)).ok()) return nullptr;
-    }
-    return db;
+    st = db->finishOpening(mode, version, QStringLiteral("The database at %1").arg(shown));
+    return st.ok() ? std::move(db) : nullptr;
 }
 
 Status Database::serverVersion(int* appId, int* version, bool* hasTables) {
