@@ -21,6 +21,11 @@ double ms(F f) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A figure beside its goal, on one line.
+inline void line(const char* what, double value, const char* unit, double goal) {
+    std::printf("%-46s %10.1f %-3s goal %7.1f  ratio %5.2f  %s\n", what, value, unit, goal, value / goal, value <= goal ? "met" : "NOT MET");
+}
+
 struct Tabs {
     double worstOpen = 0, worstLast = 0;
 };

@@ -50,17 +50,8 @@ void fill(Database& db, qint64 n) {
     if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) qFatal("fill: the cache cannot be set back");
 }
 
-template <class F>
-double ms(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void line(const char* what, double value, const char* unit, double goal) {
-    std::printf("%-46s %10.1f %-3s goal %7.1f  ratio %5.2f  %s\n", what, value, unit, goal, value / goal, value <= goal ? "ok" : "OVER");
-}
+using BrowseBench::ms;
+using BrowseBench::line;
 
 }  // namespace
 

@@ -57,17 +57,8 @@ void stopServer() {
     std::exit(1);
 }
 
-template <class F>
-double ms(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void line(const char* what, double value, const char* unit, double goal) {
-    std::printf("%-46s %10.1f %-3s goal %7.1f  ratio %5.2f  %s\n", what, value, unit, goal, value / goal, value <= goal ? "met" : "NOT MET");
-}
+using BrowseBench::ms;
+using BrowseBench::line;
 
 void check(const QString& what, bool met) {
     std::printf("%-70s %s\n", qPrintable(what), met ? "met" : "NOT MET");
