@@ -1,6 +1,6 @@
 #include "core/DataFolder.h"
+#include "core/Database.h"
 #include "core/IniManager.h"
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace DataFolder {
@@ -24,9 +24,7 @@ QString choose(const QStringList& arguments) {
 }
 
 QString passwordProblem(const QString& address) {
-    static const QRegularExpression keyword(QStringLiteral("(^|\\s|[?&])password\\s*="), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression inUri(QStringLiteral("^postgres(ql)?://[^/@]*:[^/@]*@"));
-    if (keyword.match(address).hasMatch() || inUri.match(address).hasMatch())
+    if (Database::carriesPassword(address))
         return QStringLiteral("The database connection names a password. Keep it out of the settings and the command line: "
                               "put it in the password file (~/.pgpass), a service file or PGPASSWORD instead.");
     return QString();

@@ -365,14 +365,17 @@ QString Database::location() {
 }
 
 namespace {
+// Where the thread's connection goes, a folder as its absolute path: the connection is opened
+// again when that changes.
 thread_local QString t_currentLocation;
+QString normalised(const QString& where) {
+    return Database::isServerAddress(where) ? where : QDir(where).absolutePath();
 }
+}  // namespace
 
 Database* Database::current(Status* status) {
-    const QString where = location();
-    const bool same = t_current && (isServerAddress(where) ? t_currentLocation == where
-                                                           : QFileInfo(t_current->path()).absolutePath() == QDir(where).absolutePath());
-    if (!same) {
+    const QString where = normalised(location());
+    if (!t_current || t_currentLocation != where) {
         t_current.reset();
         Status st;
         t_current = open(where, Open::Existing, &st);
@@ -385,7 +388,7 @@ Database* Database::current(Status* status) {
 Database* Database::currentReadOnly(Status* status) {
     t_current.reset();
     Status st;
-    t_currentLocation = location();
+    t_currentLocation = normalised(location());
     t_current = open(t_currentLocation, Open::ReadOnly, &st);
     if (status) *status = st;
     return t_current.get();
@@ -510,7 +513,7 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
     // Workstations number one at a time: the lock is held until the transaction ends, and is
     // taken before the highest number is read, so that the read sees the last holder's record.
-    if (m_server && !(*st = step(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {Schema::lockKey(int(t.id))},
+    if (m_server && !(*st = step(Schema::lockQuery(), {Schema::lockKey(int(t.id))},
                                  QStringLiteral("Numbering %1").arg(t.name))).ok())
         return 0;
     Statement* s = tableStatement(NextNumberStatement, t, st);

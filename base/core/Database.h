@@ -40,6 +40,9 @@ public:
     static std::unique_ptr<Database> open(const QString& where, Open mode, Status* status);
     // A connection string of the server's client library ("postgresql://..." or "key=value ...").
     static bool isServerAddress(const QString& where);
+    // The address as messages show it: without a password written into it.
+    static QString withoutPassword(const QString& address);
+    static bool carriesPassword(const QString& address);
 
     // The calling thread's connection: to the server set by setServer() when there is one, else
     // to the data folder set by setDataFolder(); opened on first use.

@@ -13,28 +13,40 @@ namespace {
 // The version mark of a database on a server (the embedded file keeps it in its header).
 const QString kCreateMark = QStringLiteral("CREATE TABLE IF NOT EXISTS _VESPERON (Name TEXT PRIMARY KEY, Value BIGINT NOT NULL)");
 
-// The address as shown in messages: without a password written into it.
-QString shownAddress(const QString& address) {
-    QString s = address;
-    s.replace(QRegularExpression(QStringLiteral("password\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S+)"), QRegularExpression::CaseInsensitiveOption),
-              QStringLiteral("password=..."));
-    s.replace(QRegularExpression(QStringLiteral("^(postgres(ql)?://[^:/@]*):[^@/]*@")), QStringLiteral("\\1@"));
-    s.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("\\1..."));
-    return s;
-}
-
 QString connectionText(pg_conn* conn) {
     return QString::fromUtf8(conn ? PQerrorMessage(conn) : "out of memory").trimmed();
 }
 
+// A password written into an address: as a keyword (also "?password=" of a URI, and the key's
+// "sslpassword"), or as the user's "name:password@" of a URI.
+const QRegularExpression& keywordPassword() {
+    static const QRegularExpression re(QStringLiteral("password\\s*=\\s*('([^'\\\\]|\\\\.)*'|[^\\s&]+)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& uriPassword() {
+    static const QRegularExpression re(QStringLiteral("^(postgres(ql)?://[^:/@]*):[^@/]*@"));
+    return re;
+}
+
 }  // namespace
+
+QString Database::withoutPassword(const QString& address) {
+    QString s = address;
+    s.replace(keywordPassword(), QStringLiteral("password=..."));
+    s.replace(uriPassword(), QStringLiteral("\\1@"));
+    return s;
+}
+
+bool Database::carriesPassword(const QString& address) {
+    return keywordPassword().match(address).hasMatch() || uriPassword().match(address).hasMatch();
+}
 
 bool Database::isServerAddress(const QString& where) {
     static const QRegularExpression keyValue(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
     return where.startsWith(QLatin1String("postgresql://")) || where.startsWith(QLatin1String("postgres://")) || keyValue.match(where).hasMatch();
 }
 
-Database::Database(std::unique_ptr<ServerLink> server, const QString& address) : m_server(std::move(server)), m_path(shownAddress(address)) {}
+Database::Database(std::unique_ptr<ServerLink> server, const QString& address) : m_server(std::move(server)), m_path(withoutPassword(address)) {}
 
 void Database::closeServer() {
     if (m_server && m_server->conn) PQfinish(m_server->conn);
@@ -49,7 +61,7 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
     const bool readOnly = mode == Open::ReadOnly || mode == Open::AsIsReadOnly;
     auto link = std::make_unique<ServerLink>();
     link->conn = PQconnectdb(address.toUtf8().constData());
-    const QString shown = shownAddress(address);
+    const QString shown = withoutPassword(address);
     if (!link->conn || PQstatus(link->conn) != CONNECTION_OK) {
         st = Status::error(QStringLiteral("The database server cannot be reached (%1): %2").arg(shown, connectionText(link->conn)));
         if (link->conn) PQfinish(link->conn);

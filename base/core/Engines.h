@@ -19,6 +19,6 @@ struct ServerLink {
 
 // Null when the text does not prepare (the engine keeps the reason).
 std::unique_ptr<Statement> prepareEmbedded(sqlite3* db, const QByteArray& sql);
-// '?' marks values in either engine's text; the server's are numbered here.
+// '?' marks values in either engine's text; the server's are numbered here (*marks: how many).
 std::unique_ptr<Statement> prepareServer(ServerLink& link, const QString& sql);
-QByteArray numberedMarks(const QString& sql);
+QByteArray numberedMarks(const QString& sql, int* marks);

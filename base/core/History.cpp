@@ -261,8 +261,6 @@ const QString kServerGuards = QStringLiteral(
     "$f$BEGIN RAISE EXCEPTION 'The history of changes cannot be altered.'; END$f$; "
     "CREATE TRIGGER _history_kept BEFORE UPDATE OR DELETE ON _HISTORY FOR EACH ROW EXECUTE FUNCTION _history_kept(); "
     "END IF; END$$");
-// Workstations append to the one chain in turn: the lock is held until the transaction ends.
-const QString kChainLock = QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(qint64(Database::kApplicationId) << 16 | 0xffff);
 
 }  // namespace
 
@@ -317,7 +315,10 @@ Status append(Database& db, const TableDef& t, qint64 recId, Action action, cons
     Database::HistoryChain& chain = db.historyChain();
     Status st;
     if (!chain.known) {
-        if (db.engine() == Database::Engine::Server && !(st = db.exec(kChainLock)).ok()) return st;
+        // Workstations append to the one chain in turn: the lock is held until the transaction ends.
+        if (db.engine() == Database::Engine::Server &&
+            !(st = db.step(Schema::lockQuery(), {Schema::historyLockKey()}, QStringLiteral("Writing the history of changes"))).ok())
+            return st;
         chain.lastHash.clear();
         chain.lastSeq = 0;
         st = db.step(QStringLiteral("SELECT Seq, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1"), {}, QStringLiteral("Reading the history"),

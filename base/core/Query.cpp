@@ -177,7 +177,7 @@ qint64 Query::quickCount(Status* st, bool* estimated) {
     if (m_db.engine() == Database::Engine::Server && m_cond.isEmpty() && !m_table.workTable && m_from.isEmpty() && !m_seek) {
         // Counting a server's table reads all of it; its statistics say about how many rows it has.
         qint64 rows = -1;
-        const Status local = m_db.step(QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = to_regclass(?)"), {Schema::quoted(m_table.name)},
+        const Status local = m_db.step(Schema::estimatedRowsQuery(), {Schema::quoted(m_table.name)},
                                        QStringLiteral("Counting %1").arg(m_table.name), [&](const Row& row) { rows = row.integer(0); return false; });
         if (!local.ok()) {
             if (st) *st = local;

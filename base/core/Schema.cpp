@@ -105,8 +105,20 @@ QString columnsQuery(Engine e) {
                                : QStringLiteral("SELECT name FROM pragma_table_info(?)");
 }
 
+QString lockQuery() {
+    return QStringLiteral("SELECT pg_advisory_xact_lock(?)");
+}
+
 qint64 lockKey(int tableId) {
     return (qint64(Database::kApplicationId) << 16) + tableId;
+}
+
+qint64 historyLockKey() {
+    return lockKey(0xffff);
+}
+
+QString estimatedRowsQuery() {
+    return QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = to_regclass(?)");
 }
 
 }  // namespace Schema

@@ -26,6 +26,11 @@ QString runTable(Engine e);                    // the registry of work-table run
 QString tableQuery(Engine e);                  // one row when the table '?' exists
 QString objectsQuery(Engine e);                // ('table'|'index', name) of every table and index
 QString columnsQuery(Engine e);                // the column names of table '?'
-// A server's lock that serialises numbering a table (transaction-long).
+// A server's transaction-long lock, taken with lockQuery(): per table for numbering it, and one
+// for the history's chain.
+QString lockQuery();                           // the key as '?'
 qint64 lockKey(int tableId);
+qint64 historyLockKey();
+// A server's estimate of a table's rows (negative when it has none), for the table named '?'.
+QString estimatedRowsQuery();
 }

@@ -45,13 +45,8 @@ private:
 class ServerStatement final : public Statement {
 public:
     ServerStatement(ServerLink& link, QByteArray name, int params) : m_link(link), m_name(std::move(name)), m_values(size_t(params)), m_set(size_t(params), false) {}
-    ~ServerStatement() override {
-        clearResult();
-        if (m_link.conn && PQstatus(m_link.conn) == CONNECTION_OK && PQtransactionStatus(m_link.conn) == PQTRANS_IDLE) {
-            PGresult* r = PQexec(m_link.conn, QByteArray("DEALLOCATE \"" + m_name + '"').constData());
-            PQclear(r);
-        }
-    }
+    // Statements live as long as their connection, which takes its prepared statements with it.
+    ~ServerStatement() override { clearResult(); }
     bool bindInt(int index, qint64 v) override {
         if (index < 1 || index > int(m_values.size())) return bindOutOfRange();
         m_values[size_t(index - 1)] = QByteArray::number(v);
@@ -129,11 +124,12 @@ std::unique_ptr<Statement> prepareEmbedded(sqlite3* db, const QByteArray& sql) {
     return std::make_unique<EmbeddedStatement>(s);
 }
 
-QByteArray numberedMarks(const QString& sql) {
+QByteArray numberedMarks(const QString& sql, int* marks) {
     const QByteArray in = sql.toUtf8();
     QByteArray out;
     out.reserve(in.size() + 16);
-    int n = 0;
+    int& n = *marks;
+    n = 0;
     char quote = 0;
     for (const char c : in) {
         if (quote) {
@@ -152,7 +148,8 @@ QByteArray numberedMarks(const QString& sql) {
 }
 
 std::unique_ptr<Statement> prepareServer(ServerLink& link, const QString& sql) {
-    const QByteArray text = numberedMarks(sql);
+    int marks = 0;
+    const QByteArray text = numberedMarks(sql, &marks);
     const QByteArray name = "v" + QByteArray::number(++link.named);
     PGresult* r = PQprepare(link.conn, name.constData(), text.constData(), 0, nullptr);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
@@ -163,11 +160,7 @@ std::unique_ptr<Statement> prepareServer(ServerLink& link, const QString& sql) {
         return nullptr;
     }
     PQclear(r);
-    // The number of values the server expects, so that binding beyond them is refused here.
-    PGresult* d = PQdescribePrepared(link.conn, name.constData());
-    const int params = PQresultStatus(d) == PGRES_COMMAND_OK ? PQnparams(d) : 0;
-    PQclear(d);
-    return std::make_unique<ServerStatement>(link, name, params);
+    return std::make_unique<ServerStatement>(link, name, marks);
 }
 
 qint64 Row::serverInteger(int c) const {

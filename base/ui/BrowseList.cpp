@@ -440,19 +440,18 @@ void BrowseList::resizeEvent(QResizeEvent* e) {
     if (isVisible()) fill();
 }
 
-void BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total) {
+void BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total, bool totalEstimated) {
     Status st;
     Database* db = Database::current(&st);
     if (!db) { BASE::context().errors().report(st); done(-1); return; }
-    // A server counts a large table by reading it: the exact count then follows in the background.
-    const bool countLater = total < 0 && db->engine() == Database::Engine::Server;
-    if (total < 0 && !countLater) {
+    if (total < 0) {
         Query all(*db, view.table);
         if (view.run) all.run(view.run);
-        total = all.count(&st);   // no filter: the smallest index answers
+        total = all.quickCount(&st, &totalEstimated);   // no filter: the smallest index answers
     }
-    if (st.ok() && view.filter.isEmpty() && !countLater) { done(total); return; }
-    if (st.ok() && total <= kCountAtOnce && !countLater) {
+    // An estimated total (a server's large table): the exact count follows in the background.
+    if (st.ok() && view.filter.isEmpty() && !totalEstimated) { done(total); return; }
+    if (st.ok() && total <= kCountAtOnce && !totalEstimated) {
         const qint64 n = view.query(*db).count(&st);
         BASE::context().errors().report(st);
         done(st.ok() ? n : -1);
@@ -487,7 +486,7 @@ void BrowseList::recount() {
     syncBar();
     countView(this, m_view, [this, gen](qint64 n) {
         if (gen == m_generation) setCount(n);
-    }, estimated ? -1 : m_total);
+    }, m_total, estimated);
 }
 
 void BrowseList::setCount(qint64 n) {

@@ -55,8 +55,10 @@ public:
 
     // Counts a view's records and hands the number to done: at once for a table of modest size,
     // otherwise on a worker with its own connection (done then runs later, if context lives).
-    // total: the table's records when already known, -1 otherwise.
-    static void countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total = -1);
+    // total: the table's records when already known, -1 otherwise; totalEstimated: total is the
+    // database's estimate, and the exact count is still to be made.
+    static void countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total = -1,
+                          bool totalEstimated = false);
 
 signals:
     void currentChanged();

@@ -62,6 +62,14 @@ private:
         if (!st.ok()) qWarning("%s", qPrintable(st.message()));
         return v;
     }
+    static QStringList surnamesInKeyOrder(Database& db, Status* st) {
+        QStringList order;
+        *st = Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
+            order << r.get(PAR::Surname);
+            return true;
+        });
+        return order;
+    }
     static Record parishioner(const QString& surname, const QString& first = QString()) {
         Record r(TableId::PARISHN);
         r.set(PAR::Surname, surname);
@@ -131,11 +139,9 @@ void TestStorage::keyOrderIgnoresCaseAndIsStable() {
         Record r = parishioner(QString::fromLatin1(s), QStringLiteral("Ann"));
         QVERIFY(data.db().insert(r).ok());
     }
-    QStringList order;
-    QVERIFY(Query(data.db(), TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
-        order << r.get(PAR::Surname);
-        return true;
-    }).ok());
+    Status read;
+    const QStringList order = surnamesInKeyOrder(data.db(), &read);
+    QVERIFY(read.ok());
     // Equal keys keep the order they were added in.
     QCOMPARE(order, (QStringList{"Adams", "baker", "smith", "SMITH", "Smith"}));
 }
@@ -150,11 +156,9 @@ void TestStorage::trickyNamesOrderAlikeOnBothEngines() {
         Record r = parishioner(name);
         QVERIFY(data.db().insert(r).ok());
     }
-    QStringList order;
-    QVERIFY(Query(data.db(), TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
-        order << r.get(PAR::Surname);
-        return true;
-    }).ok());
+    Status read;
+    const QStringList order = surnamesInKeyOrder(data.db(), &read);
+    QVERIFY(read.ok());
     QCOMPARE(order, (QStringList{"Angstrom", "d'Arcy", "D'Arcy", "emile", "Macdonald", "MacDonald", "McDonald", "mcdonald", "Muller", "MULLER",
                                  "Müller", "O'Brien", "obrien", "van der Merwe", "Van der Merwe", "Van-der-Merwe", "Zulu", "zulu", "Ångström",
                                  "Émile"}));
