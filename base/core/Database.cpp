@@ -954,9 +954,14 @@ Status Transaction::rollback() {
     return m_db.rollback();
 }
 
-Status Database::setScanCache(bool small) {
-    if (m_server) return Status();   // the server keeps its own cache
-    return exec(small ? QStringLiteral("PRAGMA cache_size=-2048") : QStringLiteral("PRAGMA cache_size=-65536"));
+Status Database::setBackgroundScan(bool on) {
+    if (m_server) return exec(on ? QStringLiteral("SET max_parallel_workers_per_gather = 0") : QStringLiteral("RESET max_parallel_workers_per_gather"));
+    return exec(on ? QStringLiteral("PRAGMA cache_size=-2048") : QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+void Database::interrupt() {
+    if (m_server) interruptServer();
+    else if (m_db) sqlite3_interrupt(m_db);
 }
 
 Status Database::integrityCheck(QString* detail) {

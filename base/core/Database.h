@@ -94,9 +94,14 @@ public:
     QStringList missingSchema(Status* st);
 
     Status integrityCheck(QString* detail);
-    // A scan of a whole large table keeps the engine's page cache small meanwhile (small), so
-    // that what it passed does not stay in memory; false sets it back.
-    Status setScanCache(bool small);
+    // A scan of a whole large table in the background (on) takes little from the foreground:
+    // the embedded engine keeps its page cache small meanwhile, so that what it passed does not
+    // stay in memory; a server reads it with one process rather than all its cores. false sets
+    // it back.
+    Status setBackgroundScan(bool on);
+    // Stops the statement running on this connection, from any thread; it fails as interrupted.
+    // Nothing happens when none is running.
+    void interrupt();
 
     // For the storage layer's own machinery (queries, schema, import). SQL text marks values
     // with '?' on both engines; the text that differs between them comes from Schema.
@@ -146,6 +151,7 @@ private:
     // The server's side of exec(), lastError() and inTransaction().
     Status execServer(const QString& sql);
     Status serverError(const QString& what) const;
+    void interruptServer();
     bool serverInTransaction() const;
     bool serverTransactionFailed() const;
     void closeServer();

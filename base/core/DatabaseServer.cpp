@@ -7,6 +7,8 @@
 #include "core/Schema.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <malloc.h>
+#include <mutex>
 
 namespace {
 
@@ -26,6 +28,17 @@ const QRegularExpression& keywordPassword() {
 const QRegularExpression& uriPassword() {
     static const QRegularExpression re(QStringLiteral("^(postgres(ql)?://[^:/@]*):[^@/]*@"));
     return re;
+}
+
+// A server hands over each batch of a long read (the browse's export: megabytes a batch) in
+// memory of its own, freed when the next comes; by default the freed memory goes back to the
+// system at once and is asked for again, page by page, for the next batch. Kept instead.
+void keepFreedMemoryForTheNextBatch() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+    });
 }
 
 }  // namespace
@@ -49,8 +62,17 @@ bool Database::isServerAddress(const QString& where) {
 Database::Database(std::unique_ptr<ServerLink> server, const QString& address) : m_server(std::move(server)), m_path(withoutPassword(address)) {}
 
 void Database::closeServer() {
-    if (m_server && m_server->conn) PQfinish(m_server->conn);
-    if (m_server) m_server->conn = nullptr;
+    if (!m_server) return;
+    if (m_server->cancel) PQfreeCancel(m_server->cancel);
+    m_server->cancel = nullptr;
+    if (m_server->conn) PQfinish(m_server->conn);
+    m_server->conn = nullptr;
+}
+
+void Database::interruptServer() {
+    char reason[256];
+    // A request that cannot be sent leaves the statement to end by itself; nothing is lost.
+    if (m_server->cancel) (void)PQcancel(m_server->cancel, reason, int(sizeof reason));
 }
 
 std::unique_ptr<Database> Database::openServer(const QString& address, Open mode, Status* status) {
@@ -59,6 +81,7 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
     st = Status();
     const bool create = mode == Open::CreateOrUpgrade;
     const bool readOnly = mode == Open::ReadOnly || mode == Open::AsIsReadOnly;
+    keepFreedMemoryForTheNextBatch();
     auto link = std::make_unique<ServerLink>();
     link->conn = PQconnectdb(address.toUtf8().constData());
     const QString shown = withoutPassword(address);
@@ -67,6 +90,7 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
         if (link->conn) PQfinish(link->conn);
         return nullptr;
     }
+    link->cancel = PQgetCancel(link->conn);
     std::unique_ptr<Database> db(new Database(std::move(link), address));
     db->m_readOnly = readOnly;
     // Brief locks of other workstations are waited out as long as the embedded engine waits;

@@ -5,12 +5,14 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_cancel;
 
 // The storage layer's own: the two engines' statements behind Statement.
 
 // A connection to a database server and the last error it reported.
 struct ServerLink {
     pg_conn* conn = nullptr;
+    pg_cancel* cancel = nullptr;   // what another thread uses to stop the running statement
     QString message;
     QByteArray state;     // the server's five-character error code
     int named = 0;        // prepared statements named so far

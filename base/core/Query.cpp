@@ -57,12 +57,14 @@ Query& Query::where(const Cond& c) { m_cond = m_cond && c; return *this; }
 Query& Query::orderBy(const KeyRef& key, bool reverse) {
     m_order.clear();
     for (const KeyPart& p : key.def().parts) m_order.push_back({p.field, p.descending});
+    m_uniqueOrder = key.def().unique && !m_table.workTable;
     m_reverse = reverse;
     return *this;
 }
 
 Query& Query::orderBy(const FieldRef& field, bool descending) {
     m_order = {{field.index, descending}};
+    m_uniqueOrder = false;
     m_reverse = false;
     return *this;
 }
@@ -75,11 +77,31 @@ Query& Query::from(const QVariantList& leadingValues) { m_from = leadingValues; 
 Query& Query::limit(qint64 n) { m_limit = n; return *this; }
 Query& Query::offset(qint64 n) { m_offset = n; return *this; }
 
+Query& Query::only(const std::vector<int>& fields) {
+    m_wanted.assign(m_table.fields.size(), false);
+    for (const int f : fields) m_wanted[size_t(f)] = true;
+    return *this;
+}
+
+// The fields in record order, then _RecId and _Version; a field not wanted is read as NULL, so
+// that every column keeps its place. The order's fields are always read: paging seeks from them.
+QString Query::columns() const {
+    if (m_wanted.empty()) return Schema::columnList(m_table);
+    std::vector<bool> wanted = m_wanted;
+    for (const Part& p : m_order) wanted[size_t(p.field)] = true;
+    QStringList cols;
+    for (size_t i = 0; i < m_table.fields.size(); ++i) cols << (wanted[i] ? Schema::quoted(m_table.fields[i].name) : QStringLiteral("NULL"));
+    cols << QStringLiteral("_RecId") << QStringLiteral("_Version");
+    return cols.join(QLatin1Char(','));
+}
+
 QString Query::orderSql() const {
     QStringList parts;
     for (const Part& p : m_order)
         parts << column(m_db.engine(), m_table.fields[size_t(p.field)]) + ((p.descending != m_reverse) ? QStringLiteral(" DESC") : QString());
-    parts << (m_reverse ? QStringLiteral("_RecId DESC") : QStringLiteral("_RecId"));
+    // Equal keys keep a stable order by the row's identity; a unique key has none equal, and
+    // without the identity a server reads the key's own index in order rather than sorting.
+    if (!m_uniqueOrder) parts << (m_reverse ? QStringLiteral("_RecId DESC") : QStringLiteral("_RecId"));
     return parts.join(QLatin1Char(','));
 }
 
@@ -231,7 +253,7 @@ Status Query::forEachRow(const std::function<bool(const Row&)>& fn) {
 Status Query::rows(const std::function<bool(const Row&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(Schema::columnList(m_table), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
+                      .arg(columns(), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
     if (m_limit >= 0 || m_offset > 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
     if (m_offset > 0) sql += QStringLiteral(" OFFSET %1").arg(m_offset);
     return m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), fn);

@@ -66,6 +66,9 @@ public:
     Query& from(const QVariantList& leadingValues);  // rows at or after these key values
     Query& limit(qint64 n);
     Query& offset(qint64 n);            // skips n rows first (a list's scroll-bar jump)
+    // Reads only these fields (and those the order needs); the others come back empty. Bulk
+    // readers that show a few columns of wide records (the CSV export) move far fewer bytes.
+    Query& only(const std::vector<int>& fields);
 
     qint64 count(Status* st = nullptr);
     // The count at once: a server's own estimate for a large table read whole (*estimated then
@@ -87,11 +90,13 @@ private:
     QString whereSql(QVariantList* binds, bool withSeek) const;
     QString orderSql() const;
     QString seekSql(const Record& r, bool forward, QVariantList* binds) const;
+    QString columns() const;
 
     Database& m_db;
     const TableDef& m_table;
     Cond m_cond;
     std::vector<Part> m_order;
+    bool m_uniqueOrder = false;   // a unique key's order: no two rows tie
     bool m_reverse = false;
     qint64 m_runId = 0;
     qint64 m_limit = -1;
@@ -99,4 +104,5 @@ private:
     std::optional<Record> m_seek;
     bool m_seekForward = true;
     QVariantList m_from;
+    std::vector<bool> m_wanted;   // empty: every field
 };

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <QtConcurrent>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace {
 // Up to this many records a count or a position is read at once; above it, in the background.
@@ -21,18 +23,41 @@ constexpr qint64 kCountAtOnce = 100000;
 constexpr qint64 kPositionAtOnce = 5000;
 constexpr int kRowsBeforeShown = 25;
 
-// A count reads a large table once: it keeps the worker's page cache small meanwhile, so that
-// the pages it passed do not stay in memory after it. -1 when the scan (its status st) or a
-// cache change fails: a connection whose cache cannot be set back is not one to go on with.
-qint64 scanWithSmallCache(Database& db, const std::function<qint64()>& scan, const Status& st) {
-    if (!db.setScanCache(true).ok()) return -1;
+// A count reads a large table once, in the background: it takes little from the foreground
+// meanwhile (see Database::setBackgroundScan). -1 when the scan (its status st) or a setting
+// fails: a connection whose settings cannot be set back is not one to go on with.
+qint64 scanInBackground(Database& db, const std::function<qint64()>& scan, const Status& st) {
+    if (!db.setBackgroundScan(true).ok()) return -1;
     const qint64 n = scan();
-    if (!db.setScanCache(false).ok()) {
-        Database::closeCurrent();   // the next use opens a fresh connection with the full cache
+    if (!db.setBackgroundScan(false).ok()) {
+        Database::closeCurrent();   // the next use opens a fresh connection with the usual settings
         return -1;
     }
     return st.ok() ? n : -1;
 }
+
+// The connection a background count runs on, while it runs.
+struct CountingConnection {
+    std::mutex lock;
+    Database* db = nullptr;
+    bool stopped = false;
+};
+
+// Goes with a background count's watcher: when nobody waits for the count any more (the list
+// shows another view, or its window closed), the statement is interrupted rather than left to
+// read the whole table for nothing.
+class CountStop : public QObject {
+public:
+    CountStop(std::shared_ptr<CountingConnection> c, QObject* parent) : QObject(parent), m_c(std::move(c)) {}
+    ~CountStop() override {
+        const std::lock_guard<std::mutex> hold(m_c->lock);
+        m_c->stopped = true;
+        if (m_c->db) m_c->db->interrupt();
+    }
+
+private:
+    std::shared_ptr<CountingConnection> m_c;
+};
 
 Record atOrAfter(const Record& r) {
     // Keys end with the record's identity in ascending order, so "after identity - 1" starts at r.
@@ -240,8 +265,10 @@ void BrowseList::present(std::vector<Record> rows, int current, qint64 top) {
 
 void BrowseList::setView(const BrowseView& view) {
     m_view = view;
-    recount();
+    // The first rows before the count: on a large table the count reads it all meanwhile.
+    stopCounting();
     first();
+    recount();
 }
 
 void BrowseList::first() { present(fetchForward(nullptr, capacity()), 0, 0); }
@@ -361,8 +388,9 @@ void BrowseList::refresh() {
     if (const Record* r = current()) {
         refreshAt(Record(*r));
     } else {
-        recount();
+        stopCounting();
         first();
+        recount();
     }
 }
 
@@ -440,42 +468,59 @@ void BrowseList::resizeEvent(QResizeEvent* e) {
     if (isVisible()) fill();
 }
 
-void BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total, bool totalEstimated) {
+QObject* BrowseList::countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total, bool totalEstimated) {
     Status st;
     Database* db = Database::current(&st);
-    if (!db) { BASE::context().errors().report(st); done(-1); return; }
+    if (!db) { BASE::context().errors().report(st); done(-1); return nullptr; }
     if (total < 0) {
         Query all(*db, view.table);
         if (view.run) all.run(view.run);
         total = all.quickCount(&st, &totalEstimated);   // no filter: the smallest index answers
     }
     // An estimated total (a server's large table): the exact count follows in the background.
-    if (st.ok() && view.filter.isEmpty() && !totalEstimated) { done(total); return; }
+    if (st.ok() && view.filter.isEmpty() && !totalEstimated) { done(total); return nullptr; }
     if (st.ok() && total <= kCountAtOnce && !totalEstimated) {
         const qint64 n = view.query(*db).count(&st);
         BASE::context().errors().report(st);
         done(st.ok() ? n : -1);
-        return;
+        return nullptr;
     }
-    if (!st.ok()) { BASE::context().errors().report(st); done(-1); return; }
+    if (!st.ok()) { BASE::context().errors().report(st); done(-1); return nullptr; }
     // A large table under a filter: counting reads every row, so it runs on its own connection
     // while the first rows are already on screen.
     auto* watcher = new QFutureWatcher<qint64>(context);
+    auto counting = std::make_shared<CountingConnection>();
+    new CountStop(counting, watcher);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
         watcher->deleteLater();
         done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([view]() -> qint64 {
+    watcher->setFuture(QtConcurrent::run([view, counting]() -> qint64 {
         Status s;
         Database* d = Database::current(&s);
         if (!d) return -1;
-        return scanWithSmallCache(*d, [&] { return view.query(*d).count(&s); }, s);
+        {
+            const std::lock_guard<std::mutex> hold(counting->lock);
+            if (counting->stopped) return -1;
+            counting->db = d;
+        }
+        const qint64 n = scanInBackground(*d, [&] { return view.query(*d).count(&s); }, s);
+        const std::lock_guard<std::mutex> hold(counting->lock);
+        counting->db = nullptr;
+        return n;
     }));
+    return watcher;
+}
+
+void BrowseList::stopCounting() {
+    delete m_counting;
+    ++m_generation;
+    m_count = -1;
 }
 
 void BrowseList::recount() {
-    const quint64 gen = ++m_generation;
-    m_count = -1;
+    stopCounting();
+    const quint64 gen = m_generation;
     Status st;
     bool estimated = false;   // then the exact count follows
     if (Database* db = Database::current(&st)) {
@@ -484,7 +529,7 @@ void BrowseList::recount() {
         m_total = all.quickCount(&st, &estimated);
     }
     syncBar();
-    countView(this, m_view, [this, gen](qint64 n) {
+    m_counting = countView(this, m_view, [this, gen](qint64 n) {
         if (gen == m_generation) setCount(n);
     }, m_total, estimated);
 }
@@ -527,7 +572,7 @@ void BrowseList::estimateTop() {
         Status s;
         Database* d = Database::current(&s);
         if (!d) return -1;
-        const qint64 p = scanWithSmallCache(*d, [&] { return unfiltered.query(*d).positionOf(first, &s); }, s);
+        const qint64 p = scanInBackground(*d, [&] { return unfiltered.query(*d).positionOf(first, &s); }, s);
         if (p < 0 || total <= 0) return -1;
         return qint64(double(p) * double(count) / double(total));
     }));

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/UiExport.h"
 #include "ui/BrowseDefinition.h"
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -56,9 +57,11 @@ public:
     // Counts a view's records and hands the number to done: at once for a table of modest size,
     // otherwise on a worker with its own connection (done then runs later, if context lives).
     // total: the table's records when already known, -1 otherwise; totalEstimated: total is the
-    // database's estimate, and the exact count is still to be made.
-    static void countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total = -1,
-                          bool totalEstimated = false);
+    // database's estimate, and the exact count is still to be made. A count in the background
+    // returns its handle (a child of context): deleting it stops the count, and done is not
+    // called; null when done has been called already.
+    static QObject* countView(QObject* context, const BrowseView& view, std::function<void(qint64)> done, qint64 total = -1,
+                              bool totalEstimated = false);
 
 signals:
     void currentChanged();
@@ -79,6 +82,7 @@ private:
     void fill();
     void sizeColumns();
     void recount();
+    void stopCounting();
     void estimateTop();
     void setCount(qint64 n);
     void syncBar();
@@ -95,5 +99,6 @@ private:
     qint64 m_count = -1;
     qint64 m_total = -1;           // records of the table, unfiltered
     quint64 m_generation = 0;      // stale background answers are dropped
+    QPointer<QObject> m_counting;  // the count in the background, if one runs
     bool m_applying = false;
 };

@@ -301,7 +301,8 @@ void BrowseWindow::updateCountLine() {
     QPointer<QLabel> line = m_countLine;
     const QString suffix = m_countSuffix;
     const quint64 asked = ++m_countAsked;
-    BrowseList::countView(m_countLine, v, [this, line, suffix, asked](qint64 n) {
+    delete m_lineCounting;   // an older count still running is not waited for
+    m_lineCounting = BrowseList::countView(m_countLine, v, [this, line, suffix, asked](qint64 n) {
         // A count from the background may arrive after a newer one was asked for.
         if (line && n >= 0 && asked == m_countAsked) line->setText(QString::number(n) + suffix);
     });

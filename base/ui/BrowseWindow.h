@@ -191,6 +191,7 @@ private:
     QVBoxLayout* m_side;
     std::vector<std::pair<QPlainTextEdit*, FieldRef>> m_memoDetails;
     QLabel* m_countLine = nullptr;
+    QPointer<QObject> m_lineCounting;   // the count line's count in the background, if one runs
     QVBoxLayout* m_notes;
     QGridLayout* m_details;
     QGridLayout* m_buttons;

@@ -1,6 +1,7 @@
 #include "ui/CsvExport.h"
-#include <cstring>
 #include "core/Statement.h"
+#include <QtConcurrent>
+#include <cstring>
 
 namespace {
 
@@ -67,9 +68,20 @@ void endLine(QByteArray& out, qsizetype start) {
 
 }  // namespace
 
-CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : m_view(view), m_layout(layout) {}
+CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : m_view(view), m_layout(layout) {
+    for (const FieldRef& f : m_layout.fields) m_fieldIndexes.push_back(f.index);
+    m_writer.setMaxThreadCount(1);   // one batch at a time, in order
+}
 
 CsvExport::~CsvExport() { abandon(); }
+
+Status CsvExport::waitForWrite() {
+    if (!m_writing.isValid()) return Status();
+    const std::optional<QString> failed = m_writing.result();
+    m_writing = {};
+    if (failed) return fileError("Error Adding Record to ", *failed);
+    return Status();
+}
 
 // The prefix, the file name and the system's reason, run together as the export has always
 // shown them. The file is given up.
@@ -93,6 +105,7 @@ Status CsvExport::start(const QString& fileName) {
 
 Status CsvExport::finish() {
     if (!isOpen()) return Status();
+    if (const Status written = waitForWrite(); !written.ok()) return written;
     const Status st = m_file->commit();
     const QString name = m_file->target();
     m_file.reset();
@@ -100,7 +113,12 @@ Status CsvExport::finish() {
     return Status();
 }
 
-void CsvExport::abandon() { m_file.reset(); }
+void CsvExport::abandon() {
+    // The file stays until the batch being written is done with it.
+    if (m_writing.isValid()) m_writing.waitForFinished();
+    m_writing = {};
+    m_file.reset();
+}
 
 QByteArray CsvExport::headerLine() const {
     QByteArray out;
@@ -135,28 +153,27 @@ Status CsvExport::writeBatch(int max, bool* finished) {
         return st;
     }
     // A server answers each batch across the network: fewer, larger batches.
-    if (db->engine() == Database::Engine::Server) max = std::max(max, 2000);
+    if (db->engine() == Database::Engine::Server) max = std::max(max, 10000);
     Query q = m_view.query(*db);
     if (m_last) q.after(*m_last);
-    q.limit(max);
-    QByteArray chunk;
-    chunk.reserve(qsizetype(max) * 700);
+    q.only(m_fieldIndexes).limit(max);
+    m_chunk.clear();   // keeps its room: after the first batch, lines are added without growing it
     int n = 0;
     // Straight from the statement: the values are formatted from their stored bytes.
     st = q.forEachRow([&](const Row& s) {
-        const qsizetype start = chunk.size();
+        const qsizetype start = m_chunk.size();
         for (size_t i = 0; i < m_layout.fields.size(); ++i) {
-            if (i) chunk += ',';
+            if (i) m_chunk += ',';
             const FieldRef& f = m_layout.fields[i];
             const FieldDef& d = f.def();
             if (d.type == FieldType::Text || d.type == FieldType::Memo) {
                 const QByteArrayView text = s.bytes(f.index);
-                appendField(chunk, d, text.data(), text.size(), 0);
+                appendField(m_chunk, d, text.data(), text.size(), 0);
             } else {
-                appendField(chunk, d, nullptr, 0, s.integer(f.index));
+                appendField(m_chunk, d, nullptr, 0, s.integer(f.index));
             }
         }
-        endLine(chunk, start);
+        endLine(m_chunk, start);
         if (++n == max) {
             // Only the batch's last row is needed to go on from.
             Record r(m_view.table);
@@ -169,10 +186,15 @@ Status CsvExport::writeBatch(int max, bool* finished) {
         abandon();
         return st;
     }
-    QFile& f = m_file->file();
-    if (!chunk.isEmpty() && (f.write(chunk) != chunk.size() || !f.flush())) return fileError("Error Adding Record to ", f.errorString());
+    if (const Status written = waitForWrite(); !written.ok()) return written;
+    if (!m_chunk.isEmpty()) {
+        std::swap(m_chunk, m_writingChunk);
+        m_writing = QtConcurrent::run(&m_writer, [f = &m_file->file(), chunk = &m_writingChunk]() -> std::optional<QString> {
+            if (f->write(*chunk) != chunk->size() || !f->flush()) return f->errorString();
+            return std::nullopt;
+        });
+    }
     m_written += n;
     if (n < max) *finished = true;
     return Status();
 }
-

@@ -2,8 +2,11 @@
 #include "ui/UiExport.h"
 #include "ui/BrowseDefinition.h"
 #include "core/SafeFile.h"
+#include <QFuture>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Writes a browse's view to a CSV file, a batch at a time; the export window and
 // "vesperon-cli export-csv" both drive it.
@@ -17,12 +20,16 @@
 //
 // The file is written under a temporary name beside its target (see SafeFile) and takes its
 // name at finish(): an export that fails or is killed leaves no cut-off file under that name.
+// A batch's lines are written on a thread of the export's own while the next batch is read; a
+// write that failed is reported by the next call.
 class UI_EXPORT CsvExport {
 public:
     static constexpr int kMemoWidth = 255;
 
     CsvExport(const BrowseView& view, const CsvLayout& layout);
     ~CsvExport();
+    CsvExport(const CsvExport&) = delete;
+    CsvExport& operator=(const CsvExport&) = delete;
 
     // Starts the file and writes the header line. Failures carry the message the user sees:
     // "Error Creating " or "Error Adding Header to ", the file name and the system's reason.
@@ -44,10 +51,17 @@ public:
 
 private:
     Status fileError(const char* prefix, const QString& reason);
+    // The outcome of the batch being written; the file is given up if it failed.
+    Status waitForWrite();
 
     BrowseView m_view;
     CsvLayout m_layout;
+    std::vector<int> m_fieldIndexes;
     std::unique_ptr<SafeFile> m_file;
     std::optional<Record> m_last;
     qint64 m_written = 0;
+    QByteArray m_chunk;          // the batch being read, kept from batch to batch
+    QByteArray m_writingChunk;   // the batch being written meanwhile
+    QFuture<std::optional<QString>> m_writing;   // its failure's reason, if it failed
+    QThreadPool m_writer;
 };

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 // The CSV export: the line format case by case, whole files against golden files, and the
 // window's batches, Exit, a second Export and file errors.
@@ -26,9 +28,11 @@ private slots:
     void exitKeepsWhatWasWrittenAndExportRunsOnce();
     void fileErrorsStopWithTheirMessage_data();
     void fileErrorsStopWithTheirMessage();
+    void aDiskFullMidwayStopsWithItsMessage();
 
 private:
     static void fillRegister(Database& db);
+    static void addNumbered(Database& db, int n);
     static QByteArray exportThroughWindow(const BrowseView& view, const CsvLayout& layout, const QString& file);
     QTemporaryDir m_cwd;
 };
@@ -153,18 +157,20 @@ void TestCsvExport::emptyViewWritesTheHeaderOnly() {
     QVERIFY(all.endsWith("\"PAR:WhereConfirmed\"\r\n"));
 }
 
+void TestCsvExport::addNumbered(Database& db, int n) {
+    Transaction tx(db);
+    for (int i = 0; i < n; ++i) {
+        Record r(TableId::PARISHN);
+        r.set(PAR::Surname, QStringLiteral("S%1").arg(i));
+        QVERIFY(db.insert(r).ok());
+    }
+    QVERIFY(tx.commit().ok());
+}
+
 void TestCsvExport::exitKeepsWhatWasWrittenAndExportRunsOnce() {
     TestData data;
     Database& db = data.db();
-    {
-        Transaction tx(db);
-        for (int i = 0; i < 5000; ++i) {
-            Record r(TableId::PARISHN);
-            r.set(PAR::Surname, QStringLiteral("S%1").arg(i));
-            QVERIFY(db.insert(r).ok());
-        }
-        QVERIFY(tx.commit().ok());
-    }
+    addNumbered(db, 5000);
     const BrowseDefinition d = TelNrsActive::definition();
     const QString file = m_cwd.filePath(QStringLiteral("partial.csv"));
     CsvExportWindow w(BrowseView::ofTab(d.table, d.tabs[0]), d.csv);
@@ -218,6 +224,33 @@ void TestCsvExport::fileErrorsStopWithTheirMessage() {
         QCOMPARE(messages.shown().size(), 1);
         QTest::mouseClick(w.exitButton(), Qt::LeftButton);
     });
+}
+
+// The disk fills up after the first few batches: the export stops with the system's reason and
+// leaves no file, cut off or temporary.
+void TestCsvExport::aDiskFullMidwayStopsWithItsMessage() {
+    TestData data;
+    addNumbered(data.db(), 2000);
+    const BrowseDefinition d = TelNrsActive::definition();
+    const QString file = m_cwd.filePath(QStringLiteral("full.csv"));
+    CsvExport csv(BrowseView::ofTab(d.table, d.tabs[0]), d.csv);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);   // a write beyond the limit fails instead
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Status st = csv.start(file);
+    bool finished = false;
+    while (st.ok() && !finished) st = csv.writeBatch(100, &finished);
+    if (st.ok()) st = csv.finish();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().startsWith(QStringLiteral("Error Adding Record to ") + file), qPrintable(st.message()));
+    QVERIFY(st.message().size() > (QStringLiteral("Error Adding Record to ") + file).size());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(m_cwd.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestCsvExport)

@@ -37,6 +37,8 @@ private slots:
     void importInsideATransactionKeepsNothingOnBadRows();
     void sameQueryInsideItsOwnLoop();
     void longReadsSeeEveryRowOnceInOrder();
+    void aFewFieldsAreReadAloneInAUniqueOrder();
+    void aRunningStatementIsInterruptedFromAnotherThread();
     void aFailedStepIsAnErrorNotANumber();
     void groupTotalsAddUpEachGroupInItsOrder();
     void deleteChecksTheVersion();
@@ -443,6 +445,88 @@ void TestStorage::longReadsSeeEveryRowOnceInOrder() {
     int calls = 0;
     QVERIFY(Query(db, TableId::BIRTDAYS).run(run).forEach([&](const Record&) { return ++calls < 7000; }).ok());
     QCOMPARE(calls, 7000);
+}
+
+// A bulk reader asks for a few fields: those and the order's come back, the rest empty; paging
+// in a unique key's order (no identity to break ties) walks every row once, both ways.
+void TestStorage::aFewFieldsAreReadAloneInAUniqueOrder() {
+    TestData data;
+    Database& db = data.db();
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 23; ++i) {
+            Record r = parishioner(QStringLiteral("Name%1").arg(i), QStringLiteral("First%1").arg(i));
+            r.set(PAR::Number, qint64(100 - 3 * i));
+            r.set(PAR::Town, "Paarl");
+            QVERIFY(db.insert(r).ok());
+        }
+        QVERIFY(tx.commit().ok());
+    }
+    for (const bool reverse : {false, true}) {
+        QList<qint64> numbers;
+        std::optional<Record> last;
+        for (;;) {
+            Query q(db, TableId::PARISHN);
+            q.orderBy(PAR::KEY_NUMBER, reverse).only({PAR::Surname.index}).limit(5);
+            if (last) q.after(*last);
+            Status st;
+            const std::vector<Record> page = q.fetch(&st);
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            if (page.empty()) break;
+            for (const Record& r : page) {
+                QCOMPARE(r.get(PAR::Surname), QStringLiteral("Name%1").arg((100 - r.get(PAR::Number)) / 3));
+                QCOMPARE(r.get(PAR::FirstName), QString());
+                QCOMPARE(r.get(PAR::Town), QString());
+                numbers << r.get(PAR::Number);
+            }
+            last = page.back();
+        }
+        QCOMPARE(numbers.size(), 23);
+        for (int i = 1; i < numbers.size(); ++i) QVERIFY(reverse ? numbers[i] < numbers[i - 1] : numbers[i] > numbers[i - 1]);
+    }
+}
+
+// A statement that would run for minutes stops when another thread interrupts it (a count
+// that nobody waits for any more), and the connection goes on working.
+void TestStorage::aRunningStatementIsInterruptedFromAnotherThread() {
+    TestData data;
+    const QString endless = TestData::engine() == Database::Engine::Server
+        ? QStringLiteral("SELECT pg_sleep(600)")
+        : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000000000) SELECT count(*) FROM n");
+    std::promise<Database*> opened;
+    std::future<Database*> connection = opened.get_future();
+    std::promise<Status> ended;
+    std::future<Status> outcome = ended.get_future();
+    std::promise<void> released;   // the connection stays until nobody interrupts it any more
+    std::future<void> release = released.get_future();
+    std::thread worker([&] {
+        Status st;
+        Database* db = Database::current(&st);
+        opened.set_value(db);
+        if (!db) {
+            ended.set_value(st);
+            return;
+        }
+        st = db->step(endless, {}, QStringLiteral("Counting"), [](const Row&) { return false; });
+        // Usable after the interruption.
+        qint64 one = 0;
+        if (!st.ok()) (void)db->step(QStringLiteral("SELECT 1"), {}, QStringLiteral("Reading"), [&](const Row& r) { one = r.integer(0); return false; });
+        ended.set_value(one == 1 ? st : Status::error(QStringLiteral("the connection did not go on working")));
+        release.wait();
+        Database::closeCurrent();
+    });
+    Database* db = connection.get();
+    if (!db) {
+        worker.join();
+        QFAIL(qPrintable(outcome.get().message()));
+    }
+    // Interrupted until it ends: the first request may come before the statement started.
+    while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) db->interrupt();
+    released.set_value();
+    worker.join();
+    const Status st = outcome.get();
+    QVERIFY(!st.ok());
+    QVERIFY2(!st.message().contains(QStringLiteral("did not go on")), qPrintable(st.message()));
 }
 
 void TestStorage::aFailedStepIsAnErrorNotANumber() {
