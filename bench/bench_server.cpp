@@ -9,7 +9,7 @@
 // Each measurement has a schema of its own. Without --server a throwaway cluster is started with
 // tests/server/test-server.sh and removed at the end.
 //
-//   bench_server [--records N] [--server ADDRESS]
+//   bench_server [--records N] [--server ADDRESS] [--browse]   (--browse: 2 and 3 only)
 #include "BrowseBench.h"
 #include "core/Database.h"
 #include "core/Installation.h"
@@ -337,23 +337,34 @@ void browseAndExport(QApplication& app, const QString& address, qint64 records, 
     else std::printf("  the browse's count had not come in 20 s after the jumps\n");
 
     const QString csv = workDir + QStringLiteral("/Parishn.CSV");
-    qint64 written = 0;
-    const double ours = BrowseBench::timeExport(csv, &written);
-    if (written != activeCount) fail(QStringLiteral("exported %1 of %2").arg(written).arg(activeCount));
     QStringList cols;
     for (const FieldRef& f : def.csv.fields) cols << QLatin1Char('"') + f.def().name + QLatin1Char('"');
     const QString copied = workDir + QStringLiteral("/psql.csv");
     const QString copy = QStringLiteral("\\copy (SELECT %1 FROM \"PARISHN\" WHERE \"Inactive\" = '' ORDER BY \"Number\") TO '%2' CSV")
                              .arg(cols.join(QLatin1Char(',')), copied);
-    QProcess psql;
-    QElapsedTimer t;
-    t.start();
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), address, QStringLiteral("-c"), copy});
-    if (!psql.waitForFinished(600000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-        fail(QStringLiteral("psql \\copy failed: %1").arg(QString::fromUtf8(psql.readAllStandardError())));
-    const double theirs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("  CSV export %.0f ms (%lld records, %.1f MB), psql \\copy %.0f ms (%.1f MB)\n", ours, written, double(QFileInfo(csv).size()) / 1e6,
-                theirs, double(QFileInfo(copied).size()) / 1e6);
+    const auto theirRun = [&] {
+        QProcess psql;
+        QElapsedTimer t;
+        t.start();
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), address, QStringLiteral("-c"), copy});
+        if (!psql.waitForFinished(600000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+            fail(QStringLiteral("psql \\copy failed: %1").arg(QString::fromUtf8(psql.readAllStandardError())));
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    qint64 written = 0;
+    const auto ourRun = [&] {
+        const double took = BrowseBench::timeExport(csv, &written);
+        if (written != activeCount) fail(QStringLiteral("exported %1 of %2").arg(written).arg(activeCount));
+        return took;
+    };
+    // Each twice, in turn (theirs, ours, ours, theirs), the best of each: the server's cache and
+    // a busy moment of the machine favour neither.
+    double theirs = theirRun();
+    double ours = ourRun();
+    ours = std::min(ours, ourRun());
+    theirs = std::min(theirs, theirRun());
+    std::printf("  CSV export %.0f ms (%lld records, %.1f MB), psql \\copy %.0f ms (%.1f MB), best of two each\n", ours, written,
+                double(QFileInfo(csv).size()) / 1e6, theirs, double(QFileInfo(copied).size()) / 1e6);
     line("CSV export against psql \\copy (x times)", ours / theirs, "x", 2);
 }
 
@@ -371,6 +382,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     qint64 records = 1000000;
     QString server;
+    const bool browseOnly = args.contains(QStringLiteral("--browse"));
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--records")) records = args[i + 1].toLongLong();
         if (args[i] == QLatin1String("--server")) server = args[i + 1];
@@ -382,7 +394,7 @@ int main(int argc, char** argv) {
     if (server.isEmpty()) server = startServer(temp.path() + QStringLiteral("/server.address"));
     if (!Database::isServerAddress(server)) fail(QStringLiteral("not a server's address: %1").arg(server));
 
-    concurrency(freshSchema(server));
+    if (!browseOnly) concurrency(freshSchema(server));
     browseAndExport(app, freshSchema(server), records, temp.path());
 
     Database::closeCurrent();

@@ -157,7 +157,7 @@ Status CsvExport::writeBatch(int max, bool* finished) {
     Query q = m_view.query(*db);
     if (m_last) q.after(*m_last);
     q.only(m_fieldIndexes).limit(max);
-    m_chunk.clear();   // keeps its room: after the first batch, lines are added without growing it
+    m_chunk.resize(0);   // keeps its room: after the first batch, lines are added without growing it
     int n = 0;
     // Straight from the statement: the values are formatted from their stored bytes.
     st = q.forEachRow([&](const Row& s) {
