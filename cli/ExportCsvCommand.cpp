@@ -38,9 +38,10 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << usage << "\n";
         return 2;
     }
-    // An option the browse does not use is refused, not ignored.
+    // An option the browse does not use is refused, not ignored; those of every command stay taken.
     const BrowseRegistry::Preparation* prep = BrowseRegistry::preparation(p[1]);
-    static const QStringList everyBrowse = {QStringLiteral("--out"), QStringLiteral("--tab"), QStringLiteral("--data"), QStringLiteral("--today")};
+    QStringList everyBrowse = {QStringLiteral("--out"), QStringLiteral("--tab")};
+    for (const CliOption& o : Cli::globalOptions()) everyBrowse << o.name;
     for (const QString& given : a.given()) {
         if (!everyBrowse.contains(given) && !(prep && prep->options.contains(given.mid(2)))) {
             err << "vesperon-cli: " << def->procedure << " takes no " << given << "\n";

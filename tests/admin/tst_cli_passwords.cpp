@@ -1,8 +1,8 @@
+#include "CliRun.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "admin/Credentials.h"
 #include "admin/UserRights.h"
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,21 +16,7 @@ private slots:
     void passwords();
     void initTakesDefaultPasswordsFromInput_data();
     void initTakesDefaultPasswordsFromInput();
-
-private:
-    struct Run { int code; QString out; QString err; };
-    static Run cli(const QString& folder, const QStringList& args, const QByteArray& input);
 };
-
-TestCliPasswords::Run TestCliPasswords::cli(const QString& folder, const QStringList& args, const QByteArray& input) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), QStringList{"--data", folder} + args);
-    if (!p.waitForStarted()) return {-1, {}, p.errorString()};
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 void TestCliPasswords::passwords_data() {
     QTest::addColumn<QStringList>("args");
@@ -59,10 +45,9 @@ void TestCliPasswords::passwords() {
     QFETCH(QString, message);
     QFETCH(QString, rights);
     TestData data;
-    const QString folder = data.folder();
-    Database::closeCurrent();   // the command works on the folder from its own process
+    Database::closeCurrent();   // the command works on the database from its own process
 
-    const Run r = cli(folder, args, input);
+    const CliRun r = CliRun::run(data.cliArgs() + args, input);
     QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1: %2%3").arg(r.code).arg(r.out, r.err)));
     QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
     QVERIFY(!(r.out + r.err).contains(QLatin1String("hymn book")));   // the password is never echoed
@@ -115,22 +100,24 @@ void TestCliPasswords::initTakesDefaultPasswordsFromInput() {
     QFETCH(int, code);
     QFETCH(QString, user);
     QFETCH(QString, manager);
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("data"));
-    const Run r = cli(folder, QStringList{"init"} + args, input);
+    QTemporaryDir folder;
+    const QString where = TestData::emptyLocation(folder.path());
+    const CliRun r = CliRun::run(TestData::cliArgs(folder.path(), where) + QStringList{"init"} + args, input);
     QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1: %2%3").arg(r.code).arg(r.out, r.err)));
     QVERIFY(!(r.out + r.err).contains(QLatin1String("hymn book")) || code == 2);
+    Status st;
     if (code != 0) {
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
-        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/vesperon.db")));
+        // Nothing was made: there is still no database there.
+        QVERIFY(!Database::open(where, Database::Open::AsIsReadOnly, &st));
+        QCOMPARE(st.code(), Status::NotFound);
         return;
     }
-    Status st;
-    auto db = Database::open(folder, Database::Open::AsIs, &st);
+    auto db = Database::open(where, Database::Open::AsIs, &st);
     QVERIFY2(db, qPrintable(st.message()));
     QCOMPARE(Credentials::checkUser(*db, user.section(':', 0, 0), user.section(':', 1), nullptr, &st), Credentials::Outcome::Accepted);
     QCOMPARE(Credentials::checkManager(*db, manager.section(':', 0, 0), manager.section(':', 1), &st), Credentials::Outcome::Accepted);
 }
 
-QTEST_MAIN(TestCliPasswords)
+VESPERON_TEST_BOTH_ENGINES(TestCliPasswords)
 #include "tst_cli_passwords.moc"

@@ -1,5 +1,7 @@
 #include "CliRun.h"
+#include "TableRows.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExport.h"
 #include <QDir>
@@ -14,23 +16,12 @@ class TestExportCsvCli : public QObject {
     Q_OBJECT
 private slots:
     void writesWhatTheWindowWrites();
+    void takesTheOptionsEveryCommandTakes();
     void refusesWithOneLine_data();
     void refusesWithOneLine();
     void killedLeavesNoCutFile_data();
     void killedLeavesNoCutFile();
-
-private:
-    static int cli(const QStringList& args, QString* out, QString* err);
 };
-
-int TestExportCsvCli::cli(const QStringList& args, QString* out, QString* err) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-    if (!p.waitForFinished(60000)) return -1;
-    *out = QString::fromUtf8(p.readAllStandardOutput());
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 
 void TestExportCsvCli::writesWhatTheWindowWrites() {
     TestData data;
@@ -48,12 +39,29 @@ void TestExportCsvCli::writesWhatTheWindowWrites() {
     QVERIFY(window.writeBatch(100, &finished).ok());
     QVERIFY(window.finish().ok());
     const QString file = data.folder() + QStringLiteral("/cli.csv");
-    QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "export-csv", "ActiveParishioners", "--tab", "By Surname", "--out", file}, &out, &err), 0);
-    QCOMPARE(out.trimmed(), QStringLiteral("2 Records Exported to %1").arg(file));
+    const CliRun r = CliRun::run(data.cliArgs() + QStringList{"export-csv", "ActiveParishioners", "--tab", "By Surname", "--out", file});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("2 Records Exported to %1").arg(file));
     QFile a(mine), b(file);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
+}
+
+// The options every command takes (the data folder, the server, the user, the day) are taken
+// after the browse's name as well as before the command; the list is filled for the day given.
+void TestExportCsvCli::takesTheOptionsEveryCommandTakes() {
+    TestData data;
+    Record r(TableId::PARISHN);
+    r.set(PAR::Surname, QStringLiteral("Today"));
+    r.set(PAR::BORNDAY, qint64(15));
+    r.set(PAR::BORNNUMERICMONTH, qint64(2));
+    QVERIFY(data.db().insert(r).ok());
+    const QString file = data.folder() + QStringLiteral("/today.csv");
+    const CliRun run = CliRun::run(QStringList{"export-csv", "DisplayTodaysBirthDays", "--out", file} + data.cliArgs() +
+                                   QStringList{"--user", "clerk", "--today", "2026/02/15"});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(run.out.trimmed(), QStringLiteral("1 Records Exported to %1").arg(file));
+    QCOMPARE(tableRows(data.db(), TableId::BIRTDAYS), qint64(0));
 }
 
 void TestExportCsvCli::refusesWithOneLine_data() {
@@ -70,11 +78,10 @@ void TestExportCsvCli::refusesWithOneLine() {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
     TestData data;
-    QString out, err;
-    const int code = cli(QStringList{"--data", data.folder()} + args, &out, &err);
-    QVERIFY(code > 0);
-    QCOMPARE(err.count(QLatin1Char('\n')), 1);
-    QVERIFY2(err.contains(says), qPrintable(err));
+    const CliRun r = CliRun::run(data.cliArgs() + args);
+    QVERIFY(r.code > 0);
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
 }
 
 // Killed while writing: the file of that name is the one from before (or there is none), and
@@ -91,8 +98,7 @@ void TestExportCsvCli::killedLeavesNoCutFile() {
     QFETCH(int, signal);
     QFETCH(bool, oldFile);
     TestData data;
-    QVERIFY(data.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                                          "INSERT INTO PARISHN (Number, Surname) SELECT i, 'Surname' || i FROM n")).ok());
+    QVERIFY(addParishioners(data.db(), 1, 60000).ok());
     Database::closeCurrent();
     QDir folder(data.folder());
     QVERIFY(folder.mkdir(QStringLiteral("out")));
@@ -104,7 +110,7 @@ void TestExportCsvCli::killedLeavesNoCutFile() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
-    const CliRun r = CliRun::killWhileWriting({"--data", data.folder(), "export-csv", "ActiveParishioners", "--out", file}, folder.path(), signal);
+    const CliRun r = CliRun::killWhileWriting(data.cliArgs() + QStringList{"export-csv", "ActiveParishioners", "--out", file}, folder.path(), signal);
     QVERIFY2(r.code >= 0, qPrintable(r.err));
     QCOMPARE(r.status, QProcess::CrashExit);   // ended by the signal, as without the clean-up
     QCOMPARE(folder.entryList({"*.part"}, QDir::Files), QStringList());
@@ -117,5 +123,5 @@ void TestExportCsvCli::killedLeavesNoCutFile() {
     }
 }
 
-QTEST_MAIN(TestExportCsvCli)
+VESPERON_TEST_BOTH_ENGINES(TestExportCsvCli)
 #include "tst_exportcsv_cli.moc"

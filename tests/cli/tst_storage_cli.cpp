@@ -1,5 +1,7 @@
 #include "CliRun.h"
+#include "TableRows.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "core/Query.h"
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The command line over a data folder that is damaged, odd or shared: what "check" and "init"
+// The command line over a database that is damaged, odd or shared: what "check" and "init"
 // find and mend, and what the reading commands leave alone.
 class TestStorageCli : public QObject {
     Q_OBJECT
@@ -31,12 +33,13 @@ private:
         return r.code;
     }
     static QString file(const TestData& d) { return d.folder() + QLatin1Char('/') + Database::fileName(); }
-    static QString sql(const QString& file, const QString& statement) {
+    // A pragma run on the embedded file from beside the program, as another program would.
+    static QString pragma(const QString& file, const char* statement) {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &db);
         sqlite3_stmt* s = nullptr;
         QString value;
-        if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, statement, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
         sqlite3_close(db);
@@ -46,18 +49,18 @@ private:
 
 void TestStorageCli::checkNamesWhatIsMissingAndInitMakesItAgain() {
     TestData data;
-    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE WARDS")).ok());
+    QVERIFY(data.db().exec(QStringLiteral("DROP TABLE \"WARDS\"")).ok());
     QVERIFY(data.db().exec(QStringLiteral("DROP INDEX \"PAR:KEY_TOWN\"")).ok());
     Database::closeCurrent();
     QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err), 1);
+    QCOMPARE(cli(data.cliArgs() + QStringList{"check"}, &out, &err), 1);
     QVERIFY2(err.contains(QStringLiteral("index PAR:KEY_TOWN")) && err.contains(QStringLiteral("table WARDS")), qPrintable(err));
     QVERIFY(!out.contains(QStringLiteral("sound")));
-    QCOMPARE(cli({"--data", data.folder(), "init"}, &out, &err), 0);
+    QCOMPARE(cli(data.cliArgs() + QStringList{"init"}, &out, &err), 0);
     QVERIFY2(out.contains(QStringLiteral("table WARDS")), qPrintable(out));
-    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err), 0);
+    QCOMPARE(cli(data.cliArgs() + QStringList{"check"}, &out, &err), 0);
     QVERIFY2(out.contains(QStringLiteral("sound")), qPrintable(out + err));
-    QCOMPARE(cli({"--data", data.folder(), "init"}, &out, &err), 0);
+    QCOMPARE(cli(data.cliArgs() + QStringList{"init"}, &out, &err), 0);
     QVERIFY(out.contains(QStringLiteral("already up to date")));
 }
 
@@ -69,6 +72,7 @@ void TestStorageCli::readingCommandsLeaveARollbackJournalAlone_data() {
 }
 
 void TestStorageCli::readingCommandsLeaveARollbackJournalAlone() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("the journal is the embedded file's");
     QFETCH(QStringList, args);
     TestData data;
     Record r(TableId::PARISHN);
@@ -76,12 +80,12 @@ void TestStorageCli::readingCommandsLeaveARollbackJournalAlone() {
     r.set(PAR::Gender, QStringLiteral("Male"));
     QVERIFY(data.db().insert(r).ok());
     Database::closeCurrent();
-    QCOMPARE(sql(file(data), QStringLiteral("PRAGMA journal_mode=DELETE")), QStringLiteral("delete"));
+    QCOMPARE(pragma(file(data), "PRAGMA journal_mode=DELETE"), QStringLiteral("delete"));
     QTemporaryDir outDir;
     for (QString& a : args) a.replace(QLatin1Char('@'), outDir.path());
     QString out, err;
-    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
-    QCOMPARE(sql(file(data), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(cli(data.cliArgs() + args, &out, &err), 0);
+    QCOMPARE(pragma(file(data), "PRAGMA journal_mode"), QStringLiteral("delete"));
 }
 
 void TestStorageCli::emptyFileIsRefusedAndLeftEmpty_data() {
@@ -92,6 +96,7 @@ void TestStorageCli::emptyFileIsRefusedAndLeftEmpty_data() {
 }
 
 void TestStorageCli::emptyFileIsRefusedAndLeftEmpty() {
+    if (TestData::engine() == Database::Engine::Server) QSKIP("an empty file is the embedded engine's damage");
     QFETCH(QStringList, args);
     QTemporaryDir dir;
     QFile empty(dir.filePath(Database::fileName()));
@@ -127,10 +132,10 @@ void TestStorageCli::abandonedRunsAreRemovedOnStartAndByCheck() {
     QTemporaryDir outDir;
     for (QString& a : args) a.replace(QLatin1Char('@'), outDir.path());
     QString out, err;
-    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &out, &err), 0);
+    QCOMPARE(cli(data.cliArgs() + args, &out, &err), 0);
     QVERIFY2(out.contains(says), qPrintable(out + err));
-    QCOMPARE(sql(file(data), QStringLiteral("SELECT count(*) FROM BIRTDAYS")), QStringLiteral("0"));
-    QCOMPARE(sql(file(data), QStringLiteral("SELECT count(*) FROM _RUNS")), QStringLiteral("0"));
+    QCOMPARE(tableRows(data.db(), TableId::BIRTDAYS), qint64(0));
+    QCOMPARE(registeredRuns(data.db()), qint64(0));
 }
 
 void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
@@ -145,7 +150,7 @@ void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "check"}, &out, &err, env), 0);
+    QCOMPARE(cli(data.cliArgs() + QStringList{"check"}, &out, &err, env), 0);
     QVERIFY2(err.isEmpty(), qPrintable(err));
     struct stat info {};
     QVERIFY(::stat(QFile::encodeName(planted).constData(), &info) == 0);
@@ -154,5 +159,5 @@ void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(planted).fileName()});
 }
 
-QTEST_MAIN(TestStorageCli)
+VESPERON_TEST_BOTH_ENGINES(TestStorageCli)
 #include "tst_storage_cli.moc"

@@ -11,7 +11,7 @@ void TestData::setEngine(Database::Engine e) { g_engine = e; }
 Database::Engine TestData::engine() { return g_engine; }
 
 TestData::TestData() {
-    m_location = g_engine == Database::Engine::Server ? TestServer::freshDatabase() : m_dir.path();
+    m_location = emptyLocation(m_dir.path());
     InstallDefaults d;
     QStringList done;
     Status st;
@@ -35,8 +35,12 @@ Database& TestData::db() {
     return *d;
 }
 
-QStringList TestData::cliArgs() const {
-    QStringList args{QStringLiteral("--data"), m_dir.path()};
-    if (m_location != m_dir.path()) args << QStringLiteral("--db") << m_location;
+QStringList TestData::cliArgs(const QString& folder, const QString& location) {
+    QStringList args{QStringLiteral("--data"), folder};
+    if (location != folder) args << QStringLiteral("--db") << location;
     return args;
+}
+
+QString TestData::emptyLocation(const QString& folder) {
+    return g_engine == Database::Engine::Server ? TestServer::freshDatabase() : folder;
 }

@@ -17,7 +17,12 @@ public:
     // Where the database is: the data folder, or the server's address.
     QString location() const { return m_location; }
     // The command line's options that reach this database.
-    QStringList cliArgs() const;
+    QStringList cliArgs() const { return cliArgs(folder(), m_location); }
+    // The options that reach the database at location, with folder as the data folder.
+    static QStringList cliArgs(const QString& folder, const QString& location);
+    // Where a database not made yet is on the chosen engine: the data folder given, or a fresh,
+    // empty database on the test server.
+    static QString emptyLocation(const QString& folder);
 
 private:
     QTemporaryDir m_dir;

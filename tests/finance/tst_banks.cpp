@@ -1,5 +1,7 @@
+#include "CliRun.h"
 #include "Gui.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Query.h"
@@ -15,7 +17,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,15 +65,6 @@ qint64 linesOf(Database& db, const Record& account) {
 }
 
 bool enabled(UpdateForm& f, const FieldRef& field) { return f.editor(field)->container()->isEnabled(); }
-
-int cli(const QStringList& args, QString* out, QString* err) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-    if (!p.waitForFinished(60000)) return -1;
-    *out = QString::fromUtf8(p.readAllStandardOutput());
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 }  // namespace
 
 void TestBanks::initTestCase() {
@@ -231,9 +223,9 @@ void TestBanks::commandLine() {
             a = csv;
         }
     }
-    QString stdOut, stdErr;
-    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &stdOut, &stdErr), exit);
-    QVERIFY2(stdErr.contains(says), qPrintable(stdErr));
+    const CliRun r = CliRun::run(data.cliArgs() + args);
+    QCOMPARE(r.code, exit);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
     if (args.first() == QLatin1String("report") && exit == 0) {
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -242,5 +234,5 @@ void TestBanks::commandLine() {
     if (args.first() == QLatin1String("import-csv")) QCOMPARE(linesOf(data.db(), account), qint64(exit == 0 ? 2 : 1));
 }
 
-QTEST_MAIN(TestBanks)
+VESPERON_TEST_BOTH_ENGINES(TestBanks, "commandLine")
 #include "tst_banks.moc"

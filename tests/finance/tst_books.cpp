@@ -1,8 +1,8 @@
 // The books without windows: ledger posting, the trial balance and its check, import of the
 // day books, and the printouts read from their page model.
+#include "TableRows.h"
 #include "TestData.h"
 #include "TestServer.h"
-#include "core/Statement.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Query.h"
@@ -48,17 +48,8 @@ private:
         if (!st.ok()) qWarning("%s", qPrintable(st.message()));
         return out;
     }
-    // Rows of every run in both work tables: a work table's query sees one run only.
-    qint64 workRows() {
-        qint64 n = 0;
-        for (const char* sql : {"SELECT count(*) FROM \"GLEDGER\"", "SELECT count(*) FROM \"TBTPS\""}) {
-            qint64 rows = 1000000;
-            if (!db().step(QString::fromLatin1(sql), {}, QStringLiteral("test"), [&](const Row& row) { rows = row.integer(0); return false; }).ok())
-                rows = 1000000;
-            n += rows;
-        }
-        return n;
-    }
+    // Rows of every run in both work tables.
+    qint64 workRows() { return tableRows(db(), TableId::GLEDGER) + tableRows(db(), TableId::TBTPS); }
 
     std::vector<Page> print(const QString& name, const Procedures::Args& args, ReportContext::Run* totals = nullptr,
                             ReportDefinition* made = nullptr) {

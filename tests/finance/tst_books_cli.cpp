@@ -1,10 +1,11 @@
 // Month end from a script: vesperon-cli import-csv of the books, trial-balance with its exit
 // code and check text, and the general ledger through report; the work tables end empty.
+#include "CliRun.h"
+#include "TableRows.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
-#include <sqlite3.h>
 
 class TestBooksCli : public QObject {
     Q_OBJECT
@@ -13,14 +14,6 @@ private:
     std::unique_ptr<TestData> m_data;
     QTemporaryDir m_files;
 
-    static int cli(const QStringList& args, QString* out, QString* err) {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-        if (!p.waitForFinished(60000)) return -1;
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    }
     QString file(const QString& name, const QByteArray& text) {
         const QString path = m_files.filePath(name);
         QFile f(path);
@@ -29,19 +22,12 @@ private:
         return path;
     }
     int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
-        QString o, e;
-        const int code = cli(QStringList{"--data", m_data->folder()} + args, &o, &e);
-        if (out) *out = o;
-        if (err) *err = e;
-        return code;
+        const CliRun r = CliRun::run(m_data->cliArgs() + args);
+        if (out) *out = r.out;
+        if (err) *err = r.err;
+        return r.code;
     }
-    qint64 rows(const char* table) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(m_data->db().handle(), QByteArray("SELECT count(*) FROM ").append(table).constData(), -1, &s, nullptr);
-        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-        sqlite3_finalize(s);
-        return n;
-    }
+    qint64 rows(TableId table) { return tableRows(m_data->db(), table); }
     void books() {
         QString err;
         QCOMPARE(run({"import-csv", "CHARTACC", file("chart.csv", "GLDESCRIPTION,GLCODE,INCOMEOREXPENSE\nCollections,100,\nRent,200,Expense\n")}, nullptr, &err), 0);
@@ -90,8 +76,9 @@ void TestBooksCli::trialBalance() {
     QCOMPARE(f.readLine().trimmed(), QByteArray("\"TBT:GLCode\",\"TBT:GLCodeAndDescription\",\"TBT:Credit\",\"TBT:Debit\""));
     QVERIFY(f.readAll().contains(",500.00,0.00"));
     QVERIFY(QFile::exists(text));
-    QCOMPARE(rows("TBTPS"), qint64(0));
-    QCOMPARE(rows("GLEDGER"), qint64(0));
+    QCOMPARE(rows(TableId::TBTPS), qint64(0));
+    QCOMPARE(rows(TableId::GLEDGER), qint64(0));
+    QCOMPARE(registeredRuns(m_data->db()), qint64(0));
 }
 
 void TestBooksCli::trialBalanceRefusesWhatItCannotRead_data() {
@@ -123,7 +110,8 @@ void TestBooksCli::ledgerPrintsAndLeavesNoLines() {
     QVERIFY(printed.contains("GENERAL LEDGER FOR THE DATE RANGE 2026/01/01 TO 2026/01/31"));
     QVERIFY(printed.contains("Mass") && printed.contains("Fete") && printed.contains("Landlord"));
     QVERIFY(!printed.contains("Late"));
-    QCOMPARE(rows("GLEDGER"), qint64(0));
+    QCOMPARE(rows(TableId::GLEDGER), qint64(0));
+    QCOMPARE(registeredRuns(m_data->db()), qint64(0));
 }
 
 void TestBooksCli::importOfABadLastRowLoadsNothing() {
@@ -132,8 +120,8 @@ void TestBooksCli::importOfABadLastRowLoadsNothing() {
                                              "2026/03/02,50.00,000102,Printer,Bulletins\n2026/03/40,1.00,000103,Nobody,Bad date\n");
     QVERIFY(run({"import-csv", "CHEQUES", path}, &out, &err) != 0);
     QVERIFY2(err.contains("line 4"), qPrintable(err));
-    QCOMPARE(rows("CHEQUES"), qint64(0));
+    QCOMPARE(rows(TableId::CHEQUES), qint64(0));
 }
 
-QTEST_MAIN(TestBooksCli)
+VESPERON_TEST_BOTH_ENGINES(TestBooksCli)
 #include "tst_books_cli.moc"

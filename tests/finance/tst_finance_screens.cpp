@@ -2,6 +2,7 @@
 // rule, the account drop lists, the day books' date-range windows, and the trial-balance window
 // that owns its run.
 #include "Gui.h"
+#include "TableRows.h"
 #include "TestData.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <sqlite3.h>
 
 class TestFinanceScreens : public QObject {
     Q_OBJECT
@@ -40,14 +40,6 @@ private:
         a.set(CHA::INCOMEOREXPENSE, choice);
         UpdChartOfAccounts::settleType(a);
         QVERIFY(db().insert(a).ok());
-    }
-    // Rows of every run: a work table's query sees one run only.
-    qint64 count(TableId t) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db().handle(), qPrintable(QStringLiteral("SELECT count(*) FROM %1").arg(Catalogue::table(t).name)), -1, &s, nullptr);
-        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-        sqlite3_finalize(s);
-        return n;
     }
 
 private slots:
@@ -293,12 +285,12 @@ void TestFinanceScreens::trialBalanceWindowsOwnTheirRuns() {
     const qint64 februaryRun = february->run();
     january->close();
     QApplication::processEvents();
-    QCOMPARE(count(TableId::TBTPS), qint64(1));
+    QCOMPARE(tableRows(db(), TableId::TBTPS), qint64(1));
     QCOMPARE(Query(db(), TableId::TBTPS).run(februaryRun).count(), qint64(1));
     february->close();
     QApplication::processEvents();
-    QCOMPARE(count(TableId::TBTPS), qint64(0));
-    QCOMPARE(count(TableId::GLEDGER), qint64(0));
+    QCOMPARE(tableRows(db(), TableId::TBTPS), qint64(0));
+    QCOMPARE(tableRows(db(), TableId::GLEDGER), qint64(0));
 }
 
 QTEST_MAIN(TestFinanceScreens)

@@ -2,6 +2,7 @@
 #include "Gui.h"
 #include "ReportPages.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "core/Messages.h"
 #include "finance/PledgeRules.h"
 #include "finance/PledgeWindows.h"
@@ -223,7 +224,7 @@ void TestPledges::commandLine() {
     addParishioner(data.db(), QStringLiteral("One"), rand("10"));
     addParishioner(data.db(), QStringLiteral("Two"), rand("20"));
     Database::closeCurrent();
-    const QStringList book = {"--data", data.folder(), "pledges", "auto", "--date", "2026/11/01"};
+    const QStringList book = data.cliArgs() + QStringList{"pledges", "auto", "--date", "2026/11/01"};
     CliRun r = CliRun::run(book);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.trimmed(), QStringLiteral("2"));
@@ -232,9 +233,9 @@ void TestPledges::commandLine() {
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("already 2 pledges dated 2026/11/01")), qPrintable(r.err));
     QCOMPARE(CliRun::run(book + QStringList{"--again"}).code, 0);
-    QCOMPARE(CliRun::run({"--data", data.folder(), "pledges", "auto", "--date", "2026/13/01"}).code, 2);
+    QCOMPARE(CliRun::run(data.cliArgs() + QStringList{"pledges", "auto", "--date", "2026/13/01"}).code, 2);
     QCOMPARE(pledgesOn(data.db(), Date::fromYmd(2026, 11, 1)), qint64(4));
 }
 
-QTEST_MAIN(TestPledges)
+VESPERON_TEST_BOTH_ENGINES(TestPledges, "commandLine")
 #include "tst_pledges.moc"

@@ -2,6 +2,7 @@
 #include "Gui.h"
 #include "ReportPages.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "core/Messages.h"
 #include "core/Picture.h"
 #include "finance/SalaryArithmetic.h"
@@ -440,7 +441,7 @@ void TestSalaries::commandLinePrintouts() {
     SalaryArithmetic::work(r, kThreshold);
     QVERIFY(data.db().insert(r).ok());
     Database::closeCurrent();
-    auto cli = [&](const QStringList& args) { return CliRun::run(QStringList{"--data", data.folder()} + args); };
+    auto cli = [&](const QStringList& args) { return CliRun::run(data.cliArgs() + args); };
     auto printed = [](const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -463,5 +464,5 @@ void TestSalaries::commandLinePrintouts() {
     QCOMPARE(cli({"report", "PrintSalarySlipsSpecificDate", "--start", "2026/11/25", "--end", "2026/11/30", "--text", slip}).code, 2);
 }
 
-QTEST_MAIN(TestSalaries)
+VESPERON_TEST_BOTH_ENGINES(TestSalaries, "commandLinePrintouts")
 #include "tst_salaries.moc"

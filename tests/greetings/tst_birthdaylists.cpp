@@ -2,9 +2,9 @@
 #include "Gui.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
+#include "TableRows.h"
 #include "TestData.h"
 #include "TestServer.h"
-#include "core/Statement.h"
 #include "greetings/BirthDay_Anniver_Window.h"
 #include "greetings/BirthdayLists.h"
 #include "greetings/BirthdayMonth.h"
@@ -44,7 +44,6 @@ private:
     static void addParishioner(Database& db, const char* surname, int bornDay, const char* bornMonth, int wedDay, const char* wedMonth,
                                bool inactive = false, const QString& email = QString());
     static void parish(Database& db);
-    static qint64 workRows(Database& db);
     static QStringList shown(BirthdayList* list, int column);
     static void closeAndSettle(QWidget* w);
     QTemporaryDir m_cwd;
@@ -91,13 +90,6 @@ void TestBirthdayLists::parish(Database& db) {
     addParishioner(db, "Dube", 0, "", 0, "");
     addParishioner(db, "Evans", 15, "Feb", 14, "Feb");
     addParishioner(db, "Fox", 29, "Feb", 0, "", true);
-}
-
-qint64 TestBirthdayLists::workRows(Database& db) {
-    qint64 n = -1;
-    if (!db.step(QStringLiteral("SELECT count(*) FROM \"BIRTDAYS\""), {}, QStringLiteral("test"), [&](const Row& row) { n = row.integer(0); return false; }).ok())
-        return -1;
-    return n;
 }
 
 QStringList TestBirthdayLists::shown(BirthdayList* list, int column) {
@@ -173,9 +165,9 @@ void TestBirthdayLists::listShowsItsRows() {
     QVERIFY(list->button(QStringLiteral("Export to CSV"))->isEnabled());
 
     // Closing the list takes its rows with it.
-    QVERIFY(workRows(db) > 0);
+    QVERIFY(tableRows(db, TableId::BIRTDAYS) > 0);
     closeAndSettle(list);
-    QCOMPARE(workRows(db), qint64(0));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(0));
 }
 
 void TestBirthdayLists::emptyMonthListsNothing() {
@@ -252,7 +244,7 @@ void TestBirthdayLists::printStartsTheReportOnTheRun() {
     list = new BirthdayList(*definition, run, QStringLiteral("Feb"));
     list->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(Gui::showActive(list));
-    const qint64 rows = workRows(db);
+    const qint64 rows = tableRows(db, TableId::BIRTDAYS);
     QVERIFY(rows > 0);
     print = list->button(caption);
     QVERIFY(print);
@@ -263,10 +255,10 @@ void TestBirthdayLists::printStartsTheReportOnTheRun() {
     QVERIFY(!closedWhilePrinting);
     QVERIFY(!printEnabledWhilePrinting);
     QCOMPARE(messages.lastText(), QStringLiteral("This list is still being printed.\nClose the printout first, then the list."));
-    QCOMPARE(workRows(db), rows);
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), rows);
     QVERIFY(print->isEnabled());
     closeAndSettle(list);
-    QCOMPARE(workRows(db), qint64(0));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(0));
 }
 
 // Two lists open at once (two users, or one user twice): each shows and counts its own rows,
@@ -287,7 +279,7 @@ void TestBirthdayLists::twoListsKeepTheirOwnRows() {
     QCOMPARE(allList->recordsReported(), qint64(4));
     QCOMPARE(todayList.recordsReported(), qint64(2));
     closeAndSettle(allList);
-    QCOMPARE(workRows(db), qint64(2));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(2));
     todayList.list()->refresh();
     QCOMPARE(shown(&todayList, 0), (QStringList{"Baker", "Fox"}));
     // A header click re-sorts the same rows.
@@ -328,7 +320,7 @@ void TestBirthdayLists::monthWindowNeedsAMonth() {
     QCOMPARE(shown(list, 0), (QStringList{"Evans", "Baker"}));
     QCOMPARE(messages.shown().size(), 1);
     closeAndSettle(list);
-    QCOMPARE(workRows(db), qint64(0));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(0));
 }
 
 void TestBirthdayLists::monthWindowCancelMakesNoList() {
@@ -341,7 +333,7 @@ void TestBirthdayLists::monthWindowCancelMakesNoList() {
         QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     });
     QVERIFY(!GetAnniversaryMonth());
-    QCOMPARE(workRows(db), qint64(0));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(0));
     for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<BirthdayList*>(w) || !w->isVisible());
 }
 
@@ -372,10 +364,10 @@ void TestBirthdayLists::selectionWindowOpensEachList() {
     QVERIFY(w.lastList());
     QCOMPARE(w.lastList()->windowTitle(), title);
     QCOMPARE(w.lastList()->recordsReported(), rows);
-    QCOMPARE(workRows(db), rows);
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), rows);
     closeAndSettle(w.lastList());
     QVERIFY(!w.lastList());
-    QCOMPARE(workRows(db), qint64(0));
+    QCOMPARE(tableRows(db, TableId::BIRTDAYS), qint64(0));
     QVERIFY(w.isVisible());
 }
 

@@ -1,8 +1,9 @@
+#include "CliRun.h"
+#include "TableRows.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "registers/ParishionerDerived.h"
-#include <QProcess>
 #include <QtTest>
-#include <sqlite3.h>
 
 // "vesperon-cli export-csv" over the six birthday and anniversary lists: the fill runs first
 // (today from --today, the month from --month), the file is the list's own, and the work table
@@ -17,19 +18,8 @@ private slots:
     void refusals();
 
 private:
-    static int cli(const QStringList& args, QString* out, QString* err);
     static void parish(Database& db);
-    static qint64 workRows(Database& db);
 };
-
-int TestBirthdaysCli::cli(const QStringList& args, QString* out, QString* err) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"), args);
-    if (!p.waitForFinished(60000)) return -1;
-    *out = QString::fromUtf8(p.readAllStandardOutput());
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
 
 void TestBirthdaysCli::parish(Database& db) {
     struct P { const char* surname; int bornDay; const char* bornMonth; int wedDay; const char* wedMonth; bool inactive; };
@@ -49,15 +39,6 @@ void TestBirthdaysCli::parish(Database& db) {
         ParishionerDerived::apply(r);
         QVERIFY(db.insert(r).ok());
     }
-}
-
-qint64 TestBirthdaysCli::workRows(Database& db) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM BIRTDAYS", -1, &s, nullptr);
-    qint64 n = -1;
-    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return n;
 }
 
 void TestBirthdaysCli::exportsEachList_data() {
@@ -93,10 +74,10 @@ void TestBirthdaysCli::exportsEachList() {
     TestData data;
     parish(data.db());
     const QString file = data.folder() + QStringLiteral("/list.csv");
-    QString out, err;
-    QCOMPARE(cli(QStringList{"--data", data.folder(), "export-csv", procedure} + options + QStringList{"--out", file}, &out, &err), 0);
-    QCOMPARE(err, QString());
-    QCOMPARE(out.trimmed(), QStringLiteral("%1 Records Exported to %2").arg(surnames.size()).arg(file));
+    const CliRun r = CliRun::run(data.cliArgs() + QStringList{"export-csv", procedure} + options + QStringList{"--out", file});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out.trimmed(), QStringLiteral("%1 Records Exported to %2").arg(surnames.size()).arg(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -105,7 +86,8 @@ void TestBirthdaysCli::exportsEachList() {
     QStringList got;
     for (qsizetype i = 1; i < lines.size(); ++i) got << lines[i].split(QLatin1Char(',')).value(surnameColumn).remove(QLatin1Char('"')).trimmed();
     QCOMPARE(got, surnames);
-    QCOMPARE(workRows(data.db()), qint64(0));
+    QCOMPARE(tableRows(data.db(), TableId::BIRTDAYS), qint64(0));
+    QCOMPARE(registeredRuns(data.db()), qint64(0));
 }
 
 // A whole file, padding and all, against a checked-in copy. VESPERON_UPDATE_GOLDEN=1 rewrites it.
@@ -113,8 +95,7 @@ void TestBirthdaysCli::monthListFileMatchesGolden() {
     TestData data;
     parish(data.db());
     const QString file = data.folder() + QStringLiteral("/BirtdaysByMonth.CSV");
-    QString out, err;
-    QCOMPARE(cli({"--data", data.folder(), "export-csv", "BirtDaysAfterSelection", "--month", "Feb", "--out", file}, &out, &err), 0);
+    QCOMPARE(CliRun::run(data.cliArgs() + QStringList{"export-csv", "BirtDaysAfterSelection", "--month", "Feb", "--out", file}).code, 0);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray got = f.readAll();
@@ -146,11 +127,11 @@ void TestBirthdaysCli::refusals() {
     QFETCH(QString, says);
     TestData data;
     parish(data.db());
-    QString out, err;
-    QCOMPARE(cli(QStringList{"--data", data.folder()} + args, &out, &err), 2);
-    QCOMPARE(err.trimmed(), QStringLiteral("vesperon-cli: ") + says);
-    QCOMPARE(workRows(data.db()), qint64(0));
+    const CliRun r = CliRun::run(data.cliArgs() + args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("vesperon-cli: ") + says);
+    QCOMPARE(tableRows(data.db(), TableId::BIRTDAYS), qint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestBirthdaysCli)
+VESPERON_TEST_BOTH_ENGINES(TestBirthdaysCli)
 #include "tst_birthdays_cli.moc"

@@ -1,10 +1,11 @@
-#include "core/Query.h"
+#include "CliRun.h"
 #include "TestData.h"
+#include "TestServer.h"
+#include "core/Query.h"
 #include "core/CsvImport.h"
 #include "registers/ReferenceData.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QTest>
 
 // Loading the code lists: the lists a new data folder ships with, and more rows from a CSV file
@@ -231,7 +232,6 @@ void TestCodesImport::commandLine() {
     TestData data;
     const qint64 before = count(data.db(), TableId::TCODES);
     Database::closeCurrent();
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli");
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(dir.filePath(name));
@@ -239,28 +239,23 @@ void TestCodesImport::commandLine() {
         f.write(text);
         return f.fileName();
     };
-    auto runCli = [&](const QStringList& args, QString* out, QString* err) {
-        QProcess p;
-        p.start(cli, QStringList{QStringLiteral("--data"), data.folder()} + args);
-        p.waitForFinished(30000);
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    };
-    QString out, err;
-    QCOMPARE(runCli({"import-csv", "tcodes", write("good.csv", "CODE,WHERE\n099,Testville\n098,Elsewhere\n")}, &out, &err), 0);
-    QCOMPARE(out, QStringLiteral("loaded 2 rows into TCODES\n"));
+    const auto cli = [&](const QStringList& args) { return CliRun::run(data.cliArgs() + args); };
+    CliRun r = cli({"import-csv", "tcodes", write("good.csv", "CODE,WHERE\n099,Testville\n098,Elsewhere\n")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("loaded 2 rows into TCODES\n"));
 
     const QString bad = write("bad.csv", "CODE,WHERE\n097,Fine\n096,A place name far too long for it\n");
-    QCOMPARE(runCli({"import-csv", "TCODES", bad}, &out, &err), 1);
-    QVERIFY2(err.contains(bad + QStringLiteral(": line 3: TCO:WHERE")), qPrintable(err));
-    QVERIFY(err.contains(QStringLiteral("nothing was loaded into TCODES")));
+    r = cli({"import-csv", "TCODES", bad});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(bad + QStringLiteral(": line 3: TCO:WHERE")), qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("nothing was loaded into TCODES")));
 
-    QCOMPARE(runCli({"import-csv", "MAINCON", bad}, &out, &err), 2);
-    QVERIFY(err.contains(QStringLiteral("PSCODES, PCODES, TCODES")));
+    r = cli({"import-csv", "MAINCON", bad});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QStringLiteral("PSCODES, PCODES, TCODES")));
 
     QCOMPARE(count(data.db(), TableId::TCODES), before + 2);
 }
 
-QTEST_GUILESS_MAIN(TestCodesImport)
+VESPERON_TEST_BOTH_ENGINES(TestCodesImport, "commandLine")
 #include "tst_codes_import.moc"

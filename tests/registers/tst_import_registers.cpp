@@ -1,6 +1,7 @@
 #include "Gui.h"
 #include "CliRun.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "core/CsvImport.h"
 #include "core/Messages.h"
 #include "core/Query.h"
@@ -443,7 +444,7 @@ void TestImportRegisters::commandLine() {
     const QString map = write(dir, "map.ini", "Last name=Surname\nWard=WardNo\n");
     const QString good = write(dir, "good.csv", "Last name,Ward\nAdams,2\nBotha,0\n");
     const QString bad = write(dir, "bad.csv", "Last name,Ward\nAdams,2\nBotha,5\n");
-    const QStringList base = {"--data", data.folder(), "import-csv"};
+    const QStringList base = data.cliArgs() + QStringList{"import-csv"};
 
     CliRun r = CliRun::run(base + QStringList{"--dry-run", "--map", map, "PARISHN", good});
     QCOMPARE(r.code, 0);
@@ -503,5 +504,5 @@ void TestImportRegisters::browseImportShowsFindingsFirst() {
     QCOMPARE(browse.list()->rows().size(), size_t(2));
 }
 
-QTEST_MAIN(TestImportRegisters)
+VESPERON_TEST_BOTH_ENGINES(TestImportRegisters, "commandLine")
 #include "tst_import_registers.moc"

@@ -1,9 +1,8 @@
 // vesperon-cli report: reports printed to files without windows.
-#include "core/Query.h"
 #include "CliRun.h"
+#include "TableRows.h"
 #include "TestData.h"
-#include <QCoreApplication>
-#include <QProcess>
+#include "TestServer.h"
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -13,16 +12,7 @@ class TestReportCli : public QObject {
 private:
     std::unique_ptr<TestData> m_data;
 
-    struct Run { int code; QString out, err; };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/vesperon-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data"), m_data->folder()} + args);
-        p.setWorkingDirectory(m_data->folder());
-        p.start();
-        if (!p.waitForFinished(60000)) qFatal("vesperon-cli did not finish");
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun cli(const QStringList& args) { return CliRun::run(m_data->cliArgs() + args, {}, m_data->folder()); }
     QString file(const QString& name) const { return QDir(m_data->folder()).filePath(name); }
 
 private slots:
@@ -72,7 +62,7 @@ private slots:
     void refusals() {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
-        const Run r = cli(args);
+        const CliRun r = cli(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
@@ -89,7 +79,7 @@ private slots:
     void numberOfNoRecordWritesNothing() {
         QFETCH(QString, report);
         QFETCH(QString, number);
-        const Run r = cli({"report", report, "--number", number, "--pdf", file("one.pdf")});
+        const CliRun r = cli({"report", report, "--number", number, "--pdf", file("one.pdf")});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(), QStringLiteral("vesperon-cli: %1: there is no record number %2; nothing was written").arg(report, number));
         QVERIFY(!QFile::exists(file(QStringLiteral("one.pdf"))));
@@ -97,19 +87,20 @@ private slots:
 
     void birthdayListFillsItsTableFirst() {
         // The month in any case, as the list's own export takes it.
-        const Run r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "nov", "--text", file("nov.txt")});
+        const CliRun r = cli({"--today", "2026/11/03", "report", "PrintBirthDaysAfterSelection", "--month", "nov", "--text", file("nov.txt")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(file(QStringLiteral("nov.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.contains("BIRTHDAYS FOR THE MONTH OF : NOVEMBER 2026"));
         QVERIFY(text.contains("Zulu"));
-        // The run's rows are gone afterwards.
-        QCOMPARE(Query(m_data->db(), TableId::BIRTDAYS).count(), qint64(0));
+        // The run's rows, and its registration, are gone afterwards.
+        QCOMPARE(tableRows(m_data->db(), TableId::BIRTDAYS), qint64(0));
+        QCOMPARE(registeredRuns(m_data->db()), qint64(0));
     }
 
     void letterPdfNamesItsOwnFile() {
-        const Run r = cli({"--today", "2014/03/07", "report", "PrintLetterPDF", "--number", "1"});
+        const CliRun r = cli({"--today", "2014/03/07", "report", "PrintLetterPDF", "--number", "1"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString expected = QDir::toNativeSeparators(file(QStringLiteral("Letters/14030701.Pdf")));
         QCOMPARE(r.out.trimmed(), expected);
@@ -124,8 +115,7 @@ private slots:
     }
     void killedLeavesNoPartFile() {
         QFETCH(QString, option);
-        QVERIFY(m_data->db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                                 "INSERT INTO PARISHN (Number, Surname, TelNumber) SELECT i, 'Surname' || i, '021 555 ' || i FROM n")).ok());
+        QVERIFY(addParishioners(m_data->db(), 10, 20000).ok());
         Database::closeCurrent();
         QDir out(m_data->folder());
         QVERIFY(out.mkdir(QStringLiteral("out")) && out.cd(QStringLiteral("out")));
@@ -135,7 +125,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("an older printout\n");
         }
-        const CliRun r = CliRun::killWhileWriting({"--data", m_data->folder(), "report", "PrnTelNumbers", option, printout}, out.path(), SIGTERM);
+        const CliRun r = CliRun::killWhileWriting(m_data->cliArgs() + QStringList{"report", "PrnTelNumbers", option, printout}, out.path(), SIGTERM);
         QVERIFY2(r.code >= 0, qPrintable(r.err));
         QCOMPARE(r.status, QProcess::CrashExit);
         QCOMPARE(out.entryList(QDir::Files), QStringList{QStringLiteral("numbers")});
@@ -166,7 +156,7 @@ private slots:
         }
         if (there == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
         if (there == "folder") QVERIFY(QDir(m_data->folder()).mkdir(QStringLiteral("numbers.txt")));
-        const Run r = cli({"report", "PrnTelNumbers", "--text", target});
+        const CliRun r = cli({"report", "PrnTelNumbers", "--text", target});
         QCOMPARE(r.code, code);
         if (code != 0) {
             QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
@@ -183,7 +173,7 @@ private slots:
     }
 
     void parishionerSheetToPdf() {
-        const Run r = cli({"report", "PrnOneParishioner", "--number", "5", "--pdf", file("sheet.pdf")});
+        const CliRun r = cli({"report", "PrnOneParishioner", "--number", "5", "--pdf", file("sheet.pdf")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile f(file(QStringLiteral("sheet.pdf")));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -194,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportCli)
+VESPERON_TEST_BOTH_ENGINES(TestReportCli)
 #include "tst_report_cli.moc"
