@@ -180,6 +180,8 @@ const CliCommand* find(const QString& name) {
     return nullptr;
 }
 
+QString usagePrefix() { return QStringLiteral("usage: vesperon-cli [--data DIR | --db ADDRESS] "); }
+
 const QList<CliOption>& globalOptions() {
     static const QList<CliOption> all = {text("--data", "DIR"), text("--db", "ADDRESS"), date("--today"), text("--user", "NAME")};
     return all;

@@ -70,8 +70,10 @@ namespace Cli {
 void add(CliCommand c);
 const QList<CliCommand>& commands();
 const CliCommand* find(const QString& name);
-// The options every command takes: --data DIR and --today YYYY/MM/DD.
+// The options every command takes: --data DIR, --db ADDRESS, --today YYYY/MM/DD, --user NAME.
 const QList<CliOption>& globalOptions();
+// "usage: vesperon-cli [--data DIR | --db ADDRESS] ": the start of a command's usage line.
+QString usagePrefix();
 enum class Access { ReadWrite, ReadOnly };
 // Opens the data folder's database, or writes the reason to err. A command that writes also
 // clears away the work rows of runs whose program has ended; one that only reads leaves the

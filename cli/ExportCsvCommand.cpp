@@ -13,7 +13,7 @@ void loadBrowses() { Corvane::context(); }
 int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const QStringList& p = a.positional();
     loadBrowses();
-    const QString usage = QStringLiteral("usage: vesperon-cli [--data DIR] export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE");
+    const QString usage = Cli::usagePrefix() + QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE");
     if (p.size() != 2) {
         err << usage << "\n";
         return 2;

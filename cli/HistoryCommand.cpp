@@ -40,7 +40,7 @@ Status writeCsv(const QString& target, const QList<History::Entry>& entries) {
 
 int runHistory(const CliArgs& a, QTextStream& out, QTextStream& err) {
     if (a.positional().size() != 1) {
-        err << "usage: vesperon-cli [--data DIR] history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE]\n";
+        err << Cli::usagePrefix() << "history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE]\n";
         return 2;
     }
     History::Filter filter;

@@ -8,7 +8,7 @@ namespace {
 int runImport(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const QStringList& p = a.positional();
     if (p.size() != 3) {
-        err << "usage: vesperon-cli [--data DIR] import-csv [--dry-run] [--map FILE] TABLE FILE\n";
+        err << Cli::usagePrefix() << "import-csv [--dry-run] [--map FILE] TABLE FILE\n";
         return 2;
     }
     const TableDef* t = Catalogue::find(p[1]);

@@ -13,12 +13,12 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vesperon-cli [--data DIR] mail send --to A[;B] [--cc C] --subject S (--body TEXT | --body-file F) [--attach F1;F2] "
+    "mail send --to A[;B] [--cc C] --subject S (--body TEXT | --body-file F) [--attach F1;F2] "
     "[--server HOST] [--port N] [--security starttls|tls|none]\n";
 
 int runMail(const CliArgs& a, QTextStream& out, QTextStream& err) {
     if (a.positional().size() != 2 || a.positional()[1] != QLatin1String("send")) {
-        err << kUsage;
+        err << Cli::usagePrefix() << kUsage;
         return 2;
     }
     const auto to = a.option(QStringLiteral("--to"));
@@ -26,7 +26,7 @@ int runMail(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const auto body = a.option(QStringLiteral("--body"));
     const auto bodyFile = a.option(QStringLiteral("--body-file"));
     if (!to || !subject || bool(body) == bool(bodyFile)) {
-        err << kUsage;
+        err << Cli::usagePrefix() << kUsage;
         return 2;
     }
     Mail::Message m;

@@ -10,7 +10,7 @@ namespace {
 int runPledges(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const QStringList& p = a.positional();
     if (p.size() != 2 || p[1] != QLatin1String("auto")) {
-        err << "usage: vesperon-cli [--data DIR] pledges auto --date YYYY/MM/DD [--again]\n";
+        err << Cli::usagePrefix() << "pledges auto --date YYYY/MM/DD [--again]\n";
         return 2;
     }
     const auto date = a.date(QStringLiteral("--date"));

@@ -17,7 +17,7 @@ int runScan(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const auto device = a.option(QStringLiteral("--device"));
     const auto target = a.option(QStringLiteral("--out"));
     if (a.positional().size() != 1 || !device || !target) {
-        err << "usage: vesperon-cli [--data DIR] " << kUsage.section(QStringLiteral("   "), 0, 0) << "\n";
+        err << Cli::usagePrefix() << kUsage.section(QStringLiteral("   "), 0, 0) << "\n";
         return 2;
     }
     Scanner::Settings s;

@@ -38,7 +38,7 @@ std::optional<Money> amount(const CliArgs& a, const QString& name, QTextStream& 
 int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     Scrivel::INIT(nullptr, nullptr);
     if (a.positional().size() != 1) {
-        err << "usage: vesperon-cli [--data DIR] trial-balance --start D --end D --opening X --closing Y [--csv FILE] [--pdf FILE | --text FILE]\n";
+        err << Cli::usagePrefix() << "trial-balance --start D --end D --opening X --closing Y [--csv FILE] [--pdf FILE | --text FILE]\n";
         return 2;
     }
     const auto start = date(a, QStringLiteral("--start"), err);

@@ -20,7 +20,7 @@ struct Account {
 int setPassword(const Account& acc, const CliArgs& a, QTextStream& out, QTextStream& err, bool allRights) {
     const QStringList& p = a.positional();
     if (p.size() != 3 || p[1] != QLatin1String("passwd") || p[2].trimmed().isEmpty()) {
-        err << "usage: vesperon-cli [--data DIR] " << p.value(0) << " passwd NAME" << (acc.table == TableId::USERS ? " [--all-rights]" : "") << "\n";
+        err << Cli::usagePrefix() << p.value(0) << " passwd NAME" << (acc.table == TableId::USERS ? " [--all-rights]" : "") << "\n";
         return 2;
     }
     const QString name = Record::cutText(p[2], int(p[2].size()));

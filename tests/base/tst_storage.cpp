@@ -4,6 +4,7 @@
 #include "core/platform/Platform.h"
 #include "core/CsvImport.h"
 #include "TestData.h"
+#include "TableRows.h"
 #include "TestServer.h"
 #include "core/Statement.h"
 #include <QSysInfo>
@@ -654,12 +655,6 @@ void TestStorage::duplicateKeysAreToldInTheUsersWords() {
 }
 
 namespace {
-qint64 countOf(Database& db, const QString& sql) {
-    qint64 n = -1;
-    const Status st = db.step(sql, {}, QStringLiteral("test"), [&](const Row& row) { n = row.integer(0); return false; });
-    return st.ok() ? n : -1;
-}
-
 Status addBirthdayRow(Database& db, qint64 run) {
     Record r(TableId::BIRTDAYS);
     r.set(BDS::Surname, QStringLiteral("X"));
@@ -674,7 +669,7 @@ void TestStorage::workRunsAreRegisteredWithTheirOwner() {
     const qint64 run = Database::newRunId();
     QVERIFY(addBirthdayRow(db, run).ok());
     QVERIFY(addBirthdayRow(db, run).ok());
-    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1 AND Pid=%2").arg(run).arg(Platform::processId())), qint64(1));
+    QCOMPARE(countRows(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1 AND Pid=%2").arg(run).arg(Platform::processId())), qint64(1));
     // A registration undone with its transaction is made again by the next row.
     const qint64 later = Database::newRunId();
     {
@@ -682,9 +677,9 @@ void TestStorage::workRunsAreRegisteredWithTheirOwner() {
         QVERIFY(addBirthdayRow(db, later).ok());
     }
     QVERIFY(addBirthdayRow(db, later).ok());
-    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(later)), qint64(1));
+    QCOMPARE(countRows(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(later)), qint64(1));
     QVERIFY(db.removeRun(TableId::BIRTDAYS, run).ok());
-    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(run)), qint64(0));
+    QCOMPARE(countRows(db, QStringLiteral("SELECT count(*) FROM _RUNS WHERE RunId=%1").arg(run)), qint64(0));
     // Our own live runs survive a tidy-up.
     int removed = -1;
     QVERIFY(db.removeAbandonedRuns(&removed).ok());
@@ -719,7 +714,7 @@ void TestStorage::abandonedRunsAreRemoved() {
     for (int i = 0; i < owners.size(); ++i)
         QVERIFY2((Query(db, TableId::BIRTDAYS).run(runs[i]).count() == 1) == owners[i].stays, owners[i].name);
     QCOMPARE(Query(db, TableId::BIRTDAYS).run(unregistered).count(), qint64(0));
-    QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM _RUNS")), qint64(2));
+    QCOMPARE(countRows(db, QStringLiteral("SELECT count(*) FROM _RUNS")), qint64(2));
 }
 
 void TestStorage::schemaGapsAreFoundAndMadeAgain() {
