@@ -519,8 +519,7 @@ void BrowseList::stopCounting() {
 }
 
 void BrowseList::recount() {
-    stopCounting();
-    const quint64 gen = m_generation;
+    stopCounting();   // an older count's answer never comes after this one's
     Status st;
     bool estimated = false;   // then the exact count follows
     if (Database* db = Database::current(&st)) {
@@ -529,9 +528,7 @@ void BrowseList::recount() {
         m_total = all.quickCount(&st, &estimated);
     }
     syncBar();
-    m_counting = countView(this, m_view, [this, gen](qint64 n) {
-        if (gen == m_generation) setCount(n);
-    }, m_total, estimated);
+    m_counting = countView(this, m_view, [this](qint64 n) { setCount(n); }, m_total, estimated);
 }
 
 void BrowseList::setCount(qint64 n) {

@@ -298,13 +298,13 @@ void BrowseWindow::updateCountLine() {
     v.table = m_def.table;
     v.run = m_run;
     v.filter = m_countFilter;
-    QPointer<QLabel> line = m_countLine;
+    QLabel* line = m_countLine;
     const QString suffix = m_countSuffix;
-    const quint64 asked = ++m_countAsked;
-    delete m_lineCounting;   // an older count still running is not waited for
-    m_lineCounting = BrowseList::countView(m_countLine, v, [this, line, suffix, asked](qint64 n) {
-        // A count from the background may arrive after a newer one was asked for.
-        if (line && n >= 0 && asked == m_countAsked) line->setText(QString::number(n) + suffix);
+    // An older count still running is stopped: its answer never comes after this one's. The
+    // count goes with the line (its context), so the line is there when the answer comes.
+    delete m_lineCounting;
+    m_lineCounting = BrowseList::countView(m_countLine, v, [line, suffix](qint64 n) {
+        if (n >= 0) line->setText(QString::number(n) + suffix);
     });
 }
 

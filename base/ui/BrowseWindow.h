@@ -211,7 +211,6 @@ private:
     bool m_sortDescending = false;
     QString m_locator;
     bool m_opened = false;
-    quint64 m_countAsked = 0;
     bool m_selectMode = false;
     std::optional<Record> m_selected;
     Response m_response = Response::None;
