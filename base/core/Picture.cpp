@@ -199,11 +199,34 @@ std::optional<qint64> Picture::parseTime(const QString& text) const {
     return qint64(q.msecsSinceStartOfDay() / 10) + 1;
 }
 
-std::optional<Money> Picture::parseMoney(const QString& text) const {
+std::optional<Money> Picture::parseMoney(const QString& text, Money::DecimalMark mark, QString* why) const {
     if (text.trimmed().isEmpty()) return Money();
-    const std::optional<Money> m = Money::parse(text);
-    if (!m || (m->cents() < 0 && !signAllowed())) return std::nullopt;
+    const std::optional<Money> m = Money::parse(text, mark, why);
+    if (!m) return std::nullopt;
+    if (m->cents() < 0 && !signAllowed()) {
+        if (why) *why = QStringLiteral("is negative; the amount takes no sign");
+        return std::nullopt;
+    }
+    // What the picture cannot show would be stored, then printed wider than its column or summed
+    // past what a total holds.
+    if (m_kind == Kind::Number && formatMoney(*m).trimmed().size() > m_width) {
+        if (why) *why = QStringLiteral("is too large: the amount has room for %1 characters (%2)").arg(m_width).arg(formatMoney(Money::fromCents(largest())).trimmed());
+        return std::nullopt;
+    }
     return m;
+}
+
+qint64 Picture::largest() const {
+    // The largest amount in cents whose shown form fits the picture.
+    qint64 best = 0;
+    for (int digits = 1; digits <= 16; ++digits) {
+        qint64 v = 0;
+        for (int i = 0; i < digits; ++i) v = v * 10 + 9;
+        const qint64 cents = v * 100 + 99;
+        if (formatMoney(Money::fromCents(cents)).trimmed().size() > m_width) break;
+        best = cents;
+    }
+    return best;
 }
 
 std::optional<qint64> Picture::parseInt(const QString& text) const {

@@ -42,7 +42,9 @@ public:
     // Dates: the picture's own form, yyyymmdd, and year month day with "/", "-", "." or blanks.
     std::optional<Date> parseDate(const QString& text) const;
     std::optional<qint64> parseTime(const QString& text) const;  // the picture's form, h:mm[:ss] [AM|PM]
-    std::optional<Money> parseMoney(const QString& text) const;  // grouping commas allowed
+    // Amounts as Money::parse reads them, refused when negative and the picture has no sign, or
+    // when the picture is too narrow to show them; *why then says so.
+    std::optional<Money> parseMoney(const QString& text, Money::DecimalMark mark = Money::DecimalMark::Point, QString* why = nullptr) const;
     std::optional<qint64> parseInt(const QString& text) const;   // refuses fractions and junk
 
 private:
@@ -50,6 +52,7 @@ private:
     enum class TimeForm { Clock12, ShortLocale };
 
     bool signAllowed() const { return m_kind != Kind::Number || m_sign; }
+    qint64 largest() const;
 
     Kind m_kind = Kind::Invalid;
     int m_width = 0;
