@@ -349,6 +349,12 @@ void TestPicture::parseMoney_data() {
     QTest::newRow("trailing minus refused without sign") << "N_12.2" << "5.00-" << false << qint64(0);
     QTest::newRow("three decimals") << "N_12.2" << "12.345" << false << qint64(0);
     QTest::newRow("junk") << "N_12.2" << "12,3x" << false << qint64(0);
+    // The picture's width is the most it can show: a wider amount is refused, not stored.
+    QTest::newRow("widest that fits") << "N_12.2" << "999999999.99" << true << qint64(99999999999);
+    QTest::newRow("one digit too many") << "N_12.2" << "1000000000.00" << false << qint64(0);
+    QTest::newRow("grouped widest") << "n-15.2" << "-999,999,999.99" << true << qint64(-99999999999);
+    QTest::newRow("grouped too wide") << "n-15.2" << "9999999999999999.99" << false << qint64(0);
+    QTest::newRow("decimal comma refused") << "N_12.2" << "1234,56" << false << qint64(0);
 }
 
 void TestPicture::parseMoney() {
