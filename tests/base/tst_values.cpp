@@ -187,30 +187,30 @@ void TestValues::moneyParse() {
 
 // What a spreadsheet in another locale writes must never be read as a different amount: each text
 // is read under the program's own convention, under the decimal comma, and with the convention
-// unknown. "-" is a refusal; the refusal's reason must name what is wrong.
+// unknown. "!" marks a refusal; the refusal's reason must name what is wrong.
 void TestValues::moneyConventions_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("comma");
     QTest::addColumn<QString>("unclear");
 
-    QTest::newRow("decimal comma") << "1234,56" << "-decimal comma" << "1234.56" << "-decimal comma";
-    QTest::newRow("cents with comma") << "0,99" << "-decimal comma" << "0.99" << "-decimal comma";
-    QTest::newRow("rand, blank groups, comma") << "R1 234,56" << "-decimal comma" << "1234.56" << "-decimal comma";
-    QTest::newRow("no-break space groups") << QString::fromUtf8("1\u00a0234\u00a0567,50") << "-decimal comma" << "1234567.50" << "-decimal comma";
-    QTest::newRow("dot groups, comma decimals") << "1.234,56" << "-decimal comma" << "1234.56" << "-decimal comma";
-    QTest::newRow("lone comma before three") << "1,234" << "1234.00" << "-more than two decimals" << "-decimal point or a decimal comma";
-    QTest::newRow("lone point before three") << "1.234" << "-more than two decimals" << "1234.00" << "-decimal point or a decimal comma";
-    QTest::newRow("grouped with point") << "1,234.56" << "1234.56" << "-decimal point" << "1234.56";
-    QTest::newRow("two comma groups") << "1,234,567" << "1234567.00" << "-more than one decimal comma" << "1234567.00";
-    QTest::newRow("blank groups, point") << "1 234.56" << "1234.56" << "-decimal point" << "1234.56";
-    QTest::newRow("plain") << "1234.5" << "1234.50" << "-decimal point" << "1234.50";
+    QTest::newRow("decimal comma") << "1234,56" << "!decimal comma" << "1234.56" << "!decimal comma";
+    QTest::newRow("cents with comma") << "0,99" << "!decimal comma" << "0.99" << "!decimal comma";
+    QTest::newRow("rand, blank groups, comma") << "R1 234,56" << "!decimal comma" << "1234.56" << "!decimal comma";
+    QTest::newRow("no-break space groups") << QString::fromUtf8("1\u00a0234\u00a0567,50") << "!decimal comma" << "1234567.50" << "!decimal comma";
+    QTest::newRow("dot groups, comma decimals") << "1.234,56" << "!decimal comma" << "1234.56" << "!decimal comma";
+    QTest::newRow("lone comma before three") << "1,234" << "1234.00" << "!more than two decimals" << "!decimal point or a decimal comma";
+    QTest::newRow("lone point before three") << "1.234" << "!more than two decimals" << "1234.00" << "!decimal point or a decimal comma";
+    QTest::newRow("grouped with point") << "1,234.56" << "1234.56" << "!decimal point" << "1234.56";
+    QTest::newRow("two comma groups") << "1,234,567" << "1234567.00" << "!more than one decimal comma" << "1234567.00";
+    QTest::newRow("blank groups, point") << "1 234.56" << "1234.56" << "!decimal point" << "1234.56";
+    QTest::newRow("plain") << "1234.5" << "1234.50" << "!decimal point" << "1234.50";
     QTest::newRow("whole") << "250" << "250.00" << "250.00" << "250.00";
-    QTest::newRow("groups of two") << "12,34,567.00" << "-groups of three" << "-not an amount" << "-groups of three";
-    QTest::newRow("mixed group marks") << "1,234 567.00" << "-groups of three" << "-not an amount" << "-groups of three";
-    QTest::newRow("trailing group mark") << "1,234,.00" << "-groups of three" << "-not an amount" << "-groups of three";
-    QTest::newRow("negative comma") << "-12,50" << "-decimal comma" << "-12.50" << "-decimal comma";
-    QTest::newRow("seventeen digits") << "12345678901234567" << "-too large" << "-too large" << "-too large";
+    QTest::newRow("groups of two") << "12,34,567.00" << "!groups of three" << "!more than one decimal comma" << "!groups of three";
+    QTest::newRow("mixed group marks") << "1,234 567.00" << "!groups of three" << "!not an amount" << "!groups of three";
+    QTest::newRow("trailing group mark") << "1,234,.00" << "!groups of three" << "!more than one decimal comma" << "!groups of three";
+    QTest::newRow("negative comma") << "-12,50" << "!decimal comma" << "-12.50" << "!decimal comma";
+    QTest::newRow("seventeen digits") << "12345678901234567" << "!too large" << "!too large" << "!too large";
 }
 
 void TestValues::moneyConventions() {
@@ -223,7 +223,7 @@ void TestValues::moneyConventions() {
     for (const auto& [mark, column, expected] : marks) {
         QString why;
         const std::optional<Money> m = Money::parse(text, mark, &why);
-        if (expected.startsWith(QLatin1Char('-'))) {
+        if (expected.startsWith(QLatin1Char('!'))) {
             QVERIFY2(!m, qPrintable(QStringLiteral("%1 read as %2").arg(QLatin1String(column), m ? m->toPlain() : QString())));
             QVERIFY2(why.contains(expected.mid(1)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(column), why)));
         } else {
