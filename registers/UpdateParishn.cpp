@@ -222,14 +222,17 @@ void UpdateParishn::readDateOfBirth() {
     fillBirthday();
 }
 
-// The rule Accept applies, shown as soon as the date of birth is known.
+// The rule Accept applies, shown as soon as the date of birth is known. A birthday this form
+// filled in follows a date of birth put right; one the user chose stays.
 void UpdateParishn::fillBirthday() {
-    if (m_bornDay->spin()->value() != 0 || !m_bornMonth->valueOrNull().toString().isEmpty()) return;
+    const std::pair<qint64, QString> shown{m_bornDay->spin()->value(), m_bornMonth->valueOrNull().toString()};
+    if (shown != std::pair<qint64, QString>{0, QString()} && shown != m_filledBirthday) return;
     Record r(TableId::PARISHN);
     r.set(PAR::DATEOFBIRTH, m_dateOfBirth->edit()->text());
     ParishionerDerived::apply(r);
-    m_bornDay->load(r.get(PAR::BORNDAY));
-    m_bornMonth->load(r.get(PAR::BORNMONTH));
+    m_filledBirthday = {r.get(PAR::BORNDAY), r.get(PAR::BORNMONTH)};
+    m_bornDay->load(m_filledBirthday.first);
+    m_bornMonth->load(m_filledBirthday.second);
     recomputeMonths();
 }
 

@@ -47,4 +47,5 @@ private:
     std::optional<Record> m_wardFound;     // the ward last fetched or selected
     std::optional<Record> m_familyFound;   // the family last fetched or selected
     bool m_lookingUp = false;              // a look-up list is open: leaving the field for it is no new entry
+    std::pair<qint64, QString> m_filledBirthday{0, QString()};   // the birthday last filled from the date of birth
 };

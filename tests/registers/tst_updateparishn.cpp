@@ -30,6 +30,7 @@ private slots:
     void derivedFieldsOnAccept();
     void birthdaysThroughTheForm_data() { birthdayCases(); }
     void birthdaysThroughTheForm();
+    void aBirthdayFilledInFollowsTheDateOfBirth();
     void wardFoundOrLookedUp();
     void wardLookupCancelledKeepsTheFormOpen();
     void aStorageFailureIsNotAMissingWard();
@@ -198,6 +199,33 @@ void TestUpdateParishn::birthdaysThroughTheForm() {
     QCOMPARE(s.get(PAR::DATEOFBIRTH), dateOfBirth);
     QCOMPARE(s.get(PAR::Born), born);
     QCOMPARE(s.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
+}
+
+// A date of birth put right moves the birthday the form filled in from it; once the user has
+// chosen a birthday, that stays.
+void TestUpdateParishn::aBirthdayFilledInFollowsTheDateOfBirth() {
+    TestData data;
+    Record r(TableId::PARISHN);
+    UpdateParishn f(Request::Insert, r);
+    Gui::runWith(f, [&] { return f.run(); }, [&] {
+        auto* daySpin = qobject_cast<QSpinBox*>(f.editor(PAR::BORNDAY)->widget());
+        auto* monthList = qobject_cast<QComboBox*>(f.editor(PAR::BORNMONTH)->widget());
+        type(f, PAR::Surname, "Dube");
+        type(f, PAR::DATEOFBIRTH, "1952/05/04");
+        QCOMPARE(daySpin->value(), 4);
+        type(f, PAR::DATEOFBIRTH, "1952/06/07");
+        QCOMPARE(daySpin->value(), 7);
+        QCOMPARE(monthList->currentText(), QStringLiteral("Jun"));
+        monthList->setCurrentText(QStringLiteral("Mar"));
+        emit monthList->activated(monthList->currentIndex());
+        type(f, PAR::DATEOFBIRTH, "1952/08/09");
+        QCOMPARE(daySpin->value(), 7);
+        QCOMPARE(monthList->currentText(), QStringLiteral("Mar"));
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
+    });
+    const Record s = stored(data.db(), r.get(PAR::Number));
+    QCOMPARE(s.get(PAR::DATEOFBIRTH), QStringLiteral("1952/08/09"));
+    QCOMPARE(s.get(PAR::Born), QStringLiteral("07-Mar"));
 }
 
 void TestUpdateParishn::wardFoundOrLookedUp() {
