@@ -1,6 +1,7 @@
 #include "ActiveParishioners.h"
 #include "MemoWindow.h"
 #include "ParishionerViews.h"
+#include "core/IdentityNumber.h"
 #include "TagProcesses.h"
 #include "TelNrsActive.h"
 #include "UpdateParishn.h"
@@ -36,7 +37,7 @@ BrowseDefinition ActiveParishioners::definition() {
         {PAR::Born, QStringLiteral("Born"), QStringLiteral("@s6")},
         {PAR::WedAnn, QStringLiteral("Wed Ann"), QStringLiteral("@s6")},
         {PAR::Town, QStringLiteral("Town"), QStringLiteral("@s20")},
-        {PAR::IDNumber, QStringLiteral("ID Number"), QStringLiteral("@n_13")},
+        {PAR::IDNumber, QStringLiteral("ID Number"), IdentityNumber::picture()},
         {PAR::SecondName, QStringLiteral("Second Name"), QStringLiteral("@s20")},
         {PAR::ThirdName, QStringLiteral("Third Name"), QStringLiteral("@s20")},
     };

@@ -1,6 +1,7 @@
 #include "InactiveParishioners.h"
 #include "MemoWindow.h"
 #include "ParishionerViews.h"
+#include "core/IdentityNumber.h"
 
 BrowseDefinition InactiveParishioners::definition() {
     using namespace ParishionerViews;
@@ -23,7 +24,7 @@ BrowseDefinition InactiveParishioners::definition() {
         {PAR::FirstName, QStringLiteral("First Name"), QStringLiteral("@s20")},
         // The stored text is already yyyy/mm/dd.
         {PAR::DATEOFBIRTH, QStringLiteral("Date Of Birth"), QStringLiteral("@s10")},
-        {PAR::IDNumber, QStringLiteral("ID Number"), QStringLiteral("@n_13")},
+        {PAR::IDNumber, QStringLiteral("ID Number"), IdentityNumber::picture()},
         {PAR::SecondName, QStringLiteral("Second Name"), QStringLiteral("@s20")},
         {PAR::ThirdName, QStringLiteral("Third Name"), QStringLiteral("@s20")},
     };

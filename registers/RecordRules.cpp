@@ -92,8 +92,7 @@ Status parishioner(Database& db, Record& r) {
         familyNumber = f.get(FAM::NUMBER);
     }
     r.set(PAR::FamilyNumber, familyNumber);
-    ParishionerDerived::apply(r);
-    return Status();
+    return ParishionerDerived::complete(r);
 }
 
 Status importedParishioner(Database& db, Record& r) {

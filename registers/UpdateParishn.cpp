@@ -1,6 +1,7 @@
 #include "UpdateParishn.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
+#include "core/IdentityNumber.h"
 #include "Families.h"
 #include "ParishionerDerived.h"
 #include "RecordRules.h"
@@ -9,6 +10,7 @@
 #include "ui/FocusHighlight.h"
 #include <QEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 
 FormDefinition UpdateParishn::definition() {
     return {QStringLiteral("UpdateParishn"),
@@ -35,9 +37,12 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
     addHint(QStringLiteral("(For dates use the format 20091031 eg)"));
     addText(QStringLiteral("Second Name:"), PAR::SecondName, {QStringLiteral("Second name of the parishioner")});
     addText(QStringLiteral("Third Name:"), PAR::ThirdName, {QStringLiteral("Third name of the parishioner")});
-    m_id = addNumber(QStringLiteral("ID Number:"), PAR::IDNumber, QStringLiteral("@n_13"), {QStringLiteral("ID number of parishioner")});
+    // All 13 digits, so that a number starting with 0 reads as it was typed.
+    m_id = addNumber(QStringLiteral("ID Number:"), PAR::IDNumber, IdentityNumber::picture(), {QStringLiteral("ID number of parishioner")});
+    // Shown so that a date worked out from the number can be seen and one that is wrong put right.
+    m_dateOfBirth = addText(QStringLiteral("Date of Birth:"), PAR::DATEOFBIRTH, {QStringLiteral("Date of birth - format YYYY/MM/DD")});
     addOptions(QStringLiteral("Gender"), PAR::Gender, {"Male", "Female"});
-    addSpin(QStringLiteral("Birth Day & Month:"), PAR::BORNDAY, 0, 31, {QStringLiteral("Click on the Up or Down"), QStringLiteral("arrows to adjust the day")});
+    m_bornDay = addSpin(QStringLiteral("Birth Day & Month:"), PAR::BORNDAY, 0, 31, {QStringLiteral("Click on the Up or Down"), QStringLiteral("arrows to adjust the day")});
     m_bornMonth = addBeside(new ChoiceEditor(PAR::BORNMONTH, QStringLiteral("Birth Month"), months(), this));
     m_bornMonth->widget()->setToolTip(QStringLiteral("Click on the down arrow\nyo select the Month"));
     addSpin(QStringLiteral("Wed Anniv Day & Month:"), PAR::WEDANNDAY, 0, 31);
@@ -71,6 +76,7 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
     addMemo(QStringLiteral("Memo:"), PAR::ParishionerMemo, {QStringLiteral("Any memo on this parishioner")});
 
     connect(m_id, &FieldEditor::accepted, this, &UpdateParishn::deriveDateOfBirth);
+    connect(m_dateOfBirth, &FieldEditor::accepted, this, &UpdateParishn::readDateOfBirth);
     connect(m_bornMonth, &FieldEditor::accepted, this, &UpdateParishn::recomputeMonths);
     connect(m_wedMonth, &FieldEditor::accepted, this, &UpdateParishn::recomputeMonths);
     connect(m_ward, &FieldEditor::accepted, this, [this] { checkWard(false); });
@@ -200,8 +206,34 @@ void UpdateParishn::showFamilyNumber() {
 }
 
 void UpdateParishn::deriveDateOfBirth() {
-    if (!record().get(PAR::DATEOFBIRTH).isEmpty()) return;
-    record().set(PAR::DATEOFBIRTH, ParishionerDerived::dateOfBirthFromId(m_id->valueOrNull().toLongLong()));
+    if (!m_dateOfBirth->edit()->text().trimmed().isEmpty()) return;
+    m_dateOfBirth->load(ParishionerDerived::dateOfBirthFromId(m_id->valueOrNull().toLongLong()));
+    fillBirthday();
+}
+
+void UpdateParishn::readDateOfBirth() {
+    QString why;
+    const std::optional<QString> born = ParishionerDerived::readDateOfBirth(m_dateOfBirth->edit()->text(), &why);
+    if (!born) {
+        m_dateOfBirth->warn(why);
+        return;
+    }
+    m_dateOfBirth->load(*born);
+    fillBirthday();
+}
+
+// The rule Accept applies, shown as soon as the date of birth is known. A birthday this form
+// filled in follows a date of birth put right; one the user chose stays.
+void UpdateParishn::fillBirthday() {
+    const std::pair<qint64, QString> shown{m_bornDay->spin()->value(), m_bornMonth->valueOrNull().toString()};
+    if (shown != std::pair<qint64, QString>{0, QString()} && shown != m_filledBirthday) return;
+    Record r(TableId::PARISHN);
+    r.set(PAR::DATEOFBIRTH, m_dateOfBirth->edit()->text());
+    ParishionerDerived::apply(r);
+    m_filledBirthday = {r.get(PAR::BORNDAY), r.get(PAR::BORNMONTH)};
+    m_bornDay->load(m_filledBirthday.first);
+    m_bornMonth->load(m_filledBirthday.second);
+    recomputeMonths();
 }
 
 void UpdateParishn::recomputeMonths() {
@@ -221,6 +253,7 @@ bool UpdateParishn::beforeSave(Record& r) {
     if (db) st = RecordRules::parishioner(*db, r);
     if (st.code() == Status::Invalid) {
         Messages::show(QStringLiteral("Parishioner not saved"), st.message(), Messages::Icon::Warning);
+        if (!ParishionerDerived::readDateOfBirth(m_dateOfBirth->edit()->text())) m_dateOfBirth->widget()->setFocus();
         return false;
     }
     if (!st.ok()) {

@@ -2,7 +2,8 @@
 #include "ui/UpdateForm.h"
 
 // "Form Parishn": one parishioner. Adds to the framework's form: "Mr" for a blank title, the
-// date of birth derived from the identity number, the birthday and anniversary texts and month
+// date of birth derived from the identity number (kept and checked as YYYY/MM/DD), a blank
+// birthday filled from the date of birth, the birthday and anniversary texts and month
 // numbers on Accept, and the ward and family look-ups that copy the ward's name and the
 // family's number into the record (a ward or family that does not exist opens its list, and
 // cannot be accepted as it is).
@@ -29,10 +30,14 @@ private:
     void showWardDescription();
     void showFamilyNumber();
     void deriveDateOfBirth();
+    void readDateOfBirth();
+    void fillBirthday();
     void recomputeMonths();
 
     OptionEditor* m_title;
     NumberEditor* m_id;
+    TextEditor* m_dateOfBirth;
+    SpinEditor* m_bornDay;
     ChoiceEditor* m_bornMonth;
     ChoiceEditor* m_wedMonth;
     NumberEditor* m_ward;
@@ -42,4 +47,5 @@ private:
     std::optional<Record> m_wardFound;     // the ward last fetched or selected
     std::optional<Record> m_familyFound;   // the family last fetched or selected
     bool m_lookingUp = false;              // a look-up list is open: leaving the field for it is no new entry
+    std::pair<qint64, QString> m_filledBirthday{0, QString()};   // the birthday last filled from the date of birth
 };

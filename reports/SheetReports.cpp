@@ -1,6 +1,7 @@
 // One-record sheets and the family list: the parishioner's details, a sermon, the selected
 // confirmation record, the parishioners by family.
 #include "ReportParts.h"
+#include "core/IdentityNumber.h"
 
 namespace Reports {
 
@@ -41,7 +42,7 @@ ReportDefinition PrnOneParishioner(const Procedures::Args& a) {
     const Row rows[] = {
         {"Parishioner Number:", PAR::Number, "@n_7"}, {"Surname", PAR::Surname, "@s20"},
         {"First Name", PAR::FirstName, "@s20"},       {"Second Name", PAR::SecondName, "@s20"},
-        {"Third Name", PAR::ThirdName, "@s20"},       {"ID Number", PAR::IDNumber, "@n_13"},
+        {"Third Name", PAR::ThirdName, "@s20"},       {"ID Number", PAR::IDNumber, IdentityNumber::kPicture},
         {"Date Of Birth", PAR::DATEOFBIRTH, "@d10b"}, {"Home Address 1", PAR::HomeAddress1, "@s30"},
         {"Home Address 2", PAR::HomeAddress2, "@s30"}, {"Town", PAR::Town, "@s20"},
         {"Tel Number", PAR::TelNumber, "@s20"},       {"Cell Number", PAR::CellNumber, "@s12"},

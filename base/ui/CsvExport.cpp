@@ -1,4 +1,5 @@
 #include "ui/CsvExport.h"
+#include "core/IdentityNumber.h"
 #include "core/Statement.h"
 #include <QtConcurrent>
 #include <cstring>
@@ -55,6 +56,10 @@ void appendField(QByteArray& out, const FieldDef& f, const char* text, qsizetype
         break;
     case FieldType::Money: out += Money::fromCents(number).toPlain().toLatin1(); break;
     case FieldType::Int:
+        // An identity number keeps its leading zero; no number stays 0.
+        if (number > 0 && IdentityNumber::isNumberField(f)) out += QByteArray::number(number).rightJustified(IdentityNumber::kDigits, '0');
+        else out += QByteArray::number(number);
+        break;
     case FieldType::Time: out += QByteArray::number(number); break;
     }
 }

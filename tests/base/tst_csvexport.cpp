@@ -65,6 +65,9 @@ void TestCsvExport::lineFormat_data() {
     QTest::newRow("date") << int(PAR::i_DateBaptised) << QVariant(Date::fromYmd(2009, 10, 31).serial()) << QByteArray("\"2009/10/31\"");
     QTest::newRow("no date") << int(PAR::i_DateBaptised) << QVariant(qint64(0)) << QByteArray("\"\"");
     QTest::newRow("identity number, plain") << int(PAR::i_IDNumber) << QVariant(qint64(6503215009087)) << QByteArray("6503215009087");
+    QTest::newRow("identity number keeps its leading zero") << int(PAR::i_IDNumber) << QVariant(qint64(103155800089)) << QByteArray("0103155800089");
+    QTest::newRow("no identity number") << int(PAR::i_IDNumber) << QVariant(qint64(0)) << QByteArray("0");
+    QTest::newRow("other numbers are not padded") << int(PAR::i_FamilyNumber) << QVariant(qint64(103155800089)) << QByteArray("103155800089");
     QTest::newRow("zero") << int(PAR::i_FamilyNumber) << QVariant(qint64(0)) << QByteArray("0");
     QTest::newRow("money, plain") << int(PAR::i_PLEDGE) << QVariant(qint64(123450)) << QByteArray("1234.50");
     QTest::newRow("memo of 300 cut to 255") << int(PAR::i_ParishionerMemo) << QVariant(QString(300, QLatin1Char('m')))

@@ -4,6 +4,7 @@
 #include "Gui.h"
 #include "TableRows.h"
 #include "TestData.h"
+#include "core/CsvImport.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
@@ -51,6 +52,10 @@ private slots:
     void menuButtonsFollowRightsAndInstalledScreens();
     void chartAccountTypeFollowsTheOption_data();
     void chartAccountTypeFollowsTheOption();
+    void chartCodeMustBeGivenAndFree_data();
+    void chartCodeMustBeGivenAndFree();
+    void chartImportHoldsCodesToTheFormsRule();
+    void deletingAnAccountWithEntriesSaysHowMany();
     void dropListOffersOneTypeAndCopiesTheAccount();
     void bookNumberStaysReadOnlyWhenTheFormRuns();
     void dateRangeChecks_data();
@@ -130,6 +135,113 @@ void TestFinanceScreens::chartAccountTypeFollowsTheOption() {
     QCOMPARE(saved[0].get(CHA::INCOMEOREXPENSE), stored);
     QCOMPARE(saved[0].get(CHA::Type), type);
     QVERIFY(saved[0].get(CHA::RECNO) > 0);
+}
+
+// Typed into the form: a blank code, or one another account has in any case, is refused with
+// the reason and the focus on the code; the account's own code may stay.
+void TestFinanceScreens::chartCodeMustBeGivenAndFree_data() {
+    QTest::addColumn<bool>("change");   // change Rent rather than add an account
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("refusal");   // empty: saved
+    QTest::newRow("a new code") << false << "300" << "";
+    QTest::newRow("no code") << false << "" << "The account has no GL code";
+    QTest::newRow("only blanks") << false << "   " << "The account has no GL code";
+    QTest::newRow("another account's code") << false << "100" << "The GL code 100 is already the code of the account \"Collections\"";
+    QTest::newRow("in another case") << false << "r200" << "The GL code R200 is already the code of the account \"Rent\"";
+    QTest::newRow("an account keeps its own code") << true << "R200" << "";
+    QTest::newRow("changed to another account's code") << true << "100" << "The GL code 100 is already the code of the account \"Collections\"";
+}
+
+void TestFinanceScreens::chartCodeMustBeGivenAndFree() {
+    QFETCH(bool, change);
+    QFETCH(QString, code);
+    QFETCH(QString, refusal);
+    account("Collections", "100", "Income");
+    account("Rent", "R200", "Expense");
+    MessageRecorder messages;
+    Record a(TableId::CHARTACC);
+    if (change) QVERIFY(db().fetch(CHA::KEYRECNO, {qint64(2)}, a).ok());
+    UpdChartOfAccounts form(change ? Request::Change : Request::Insert, a);
+    auto* description = static_cast<TextEditor*>(form.editor(CHA::GLDESCRIPTION))->edit();
+    auto* codeEntry = static_cast<TextEditor*>(form.editor(CHA::GLCODE))->edit();
+    const Response resp = Gui::runWith(form, [&] { return form.run(); }, [&] {
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Hall hire"));
+        QTest::keyClick(description, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), codeEntry);
+        codeEntry->selectAll();
+        QTest::keyClick(codeEntry, Qt::Key_Backspace);
+        QTest::keyClicks(codeEntry, code);
+        QTest::mouseClick(form.acceptButton(), Qt::LeftButton);
+        QCOMPARE(form.isVisible(), !refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(messages.lastText(), refusal);
+            QCOMPARE(QApplication::focusWidget(), codeEntry);
+        }
+    });
+    QCOMPARE(resp, refusal.isEmpty() ? Response::Completed : Response::Cancelled);
+    QStringList chart;
+    for (const Record& r : Query(db(), TableId::CHARTACC).orderBy(CHA::KEYRECNO).fetch()) chart << r.get(CHA::GLCODE) + QLatin1Char(' ') + r.get(CHA::GLDESCRIPTION);
+    QStringList expected = {"100 Collections", "R200 Rent"};
+    if (refusal.isEmpty() && change) expected[1] = code + QStringLiteral(" Hall hire");
+    if (refusal.isEmpty() && !change) expected << code + QStringLiteral(" Hall hire");
+    QCOMPARE(chart, expected);
+}
+
+// A file is held to the same rule, against the chart and the rows before it, every bad row named.
+void TestFinanceScreens::chartImportHoldsCodesToTheFormsRule() {
+    account("Collections", "100", "Income");
+    CsvImport in(TableId::CHARTACC);
+    QVERIFY(!in.run(db(), QStringLiteral("GLDESCRIPTION,GLCODE\nRent,200\nNothing,\nAgain,100\nRent twice,200\n")).ok());
+    QCOMPARE(in.problems(), (QStringList{"line 3: The account has no GL code", "line 4: The GL code 100 is already the code of the account \"Collections\"",
+                                         "line 5: The GL code 200 is already the code of the account \"Rent\""}));
+    QCOMPARE(Query(db(), TableId::CHARTACC).count(), qint64(1));
+}
+
+// The rows booked to an account keep its code when it goes; the question says how many there are.
+void TestFinanceScreens::deletingAnAccountWithEntriesSaysHowMany() {
+    account("Collections", "100", "Income");
+    account("Rent", "200", "Expense");
+    for (int i = 0; i < 2; ++i) {
+        Record r(TableId::INCOME);
+        r.set(INK::Date, Date::fromYmd(2026, 3, 1 + i));
+        r.set(INK::Amount, Money::fromUnits(10));
+        r.set(INK::GLCODE, "100");
+        QVERIFY(db().insert(r).ok());
+    }
+    Record e(TableId::EXPENCES);
+    e.set(EXS::Date, Date::fromYmd(2026, 3, 5));
+    e.set(EXS::Amount, Money::fromUnits(5));
+    e.set(EXS::GLCODE, "100");
+    QVERIFY(db().insert(e).ok());
+
+    MessageRecorder messages;
+    messages.answer(Messages::No);
+    messages.answer(Messages::Yes);
+    Record collections(TableId::CHARTACC);
+    QVERIFY(db().fetch(CHA::KEYRECNO, {qint64(1)}, collections).ok());
+    UpdChartOfAccounts form(Request::Delete, collections);
+    Gui::runWith(form, [&] { return form.run(); }, [&] {
+        QTest::mouseClick(form.acceptButton(), Qt::LeftButton);   // No
+        QVERIFY(form.isVisible());
+        QCOMPARE(Query(db(), TableId::CHARTACC).count(), qint64(2));
+        QTest::mouseClick(form.acceptButton(), Qt::LeftButton);   // Yes
+    });
+    QCOMPARE(messages.shown().size(), 2);
+    QCOMPARE(messages.shown().first().text, QStringLiteral("This account has 2 income rows and 1 expense row booked to its GL code 100.\nThey stay in the books under that "
+                                                           "code, which the chart will no longer list.\nAre you sure you want to delete this record?"));
+    QCOMPARE(Query(db(), TableId::CHARTACC).count(), qint64(1));
+    QCOMPARE(Query(db(), TableId::INCOME).count(), qint64(2));
+    QCOMPARE(Query(db(), TableId::EXPENCES).count(), qint64(1));
+
+    // Nothing booked to it: the usual question.
+    Record rent(TableId::CHARTACC);
+    QVERIFY(db().fetch(CHA::KEYRECNO, {qint64(2)}, rent).ok());
+    UpdChartOfAccounts other(Request::Delete, rent);
+    Gui::runWith(other, [&] { return other.run(); }, [&] { QTest::mouseClick(other.acceptButton(), Qt::LeftButton); });
+    QCOMPARE(messages.lastText(), QStringLiteral("Are you sure you want to delete this record?"));
+    QCOMPARE(Query(db(), TableId::CHARTACC).count(), qint64(0));
 }
 
 void TestFinanceScreens::dropListOffersOneTypeAndCopiesTheAccount() {

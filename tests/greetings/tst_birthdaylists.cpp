@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "core/CsvImport.h"
 #include "Gui.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
@@ -9,6 +10,7 @@
 #include "greetings/BirthdayLists.h"
 #include "greetings/BirthdayMonth.h"
 #include "registers/ParishionerDerived.h"
+#include "registers/UpdateParishn.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +41,7 @@ private slots:
     void selectionWindowOpensEachList_data();
     void selectionWindowOpensEachList();
     void listsNeedTheBirthdaysRight();
+    void decemberBirthsAreOnTheDecemberList();
 
 private:
     static void addParishioner(Database& db, const char* surname, int bornDay, const char* bornMonth, int wedDay, const char* wedMonth,
@@ -384,6 +387,35 @@ void TestBirthdayLists::listsNeedTheBirthdaysRight() {
     QVERIFY(Procedures::start(QStringLiteral("BirthDay_Anniver_Window")));
     QVERIFY(Gui::visible<BirthDay_Anniver_Window>());
     QCOMPARE(messages.shown().size(), 1);
+}
+
+// Nobody gave a birthday, only a date of birth or an identity number: saved through the form or
+// loaded from a file, each December birth is on the December list.
+void TestBirthdayLists::decemberBirthsAreOnTheDecemberList() {
+    TestData data;
+    Database& db = data.db();
+    Clock::setToday(Date::fromYmd(2026, 12, 13));
+    Record r(TableId::PARISHN);
+    UpdateParishn form(Request::Insert, r);
+    Gui::runWith(form, [&] { return form.run(); }, [&] {
+        const std::pair<FieldRef, QString> typed[] = {{PAR::Surname, QStringLiteral("Form")}, {PAR::IDNumber, QStringLiteral("6512075800089")}};
+        for (const auto& [field, text] : typed) {
+            auto* e = qobject_cast<QLineEdit*>(form.editor(field)->widget());
+            e->setFocus();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        QTest::mouseClick(form.acceptButton(), Qt::LeftButton);
+    });
+    CsvImport in(TableId::PARISHN);
+    QVERIFY(in.run(db, QStringLiteral("Surname,DATEOFBIRTH,IDNumber\nFile,1971-12-25,\nZero,,0012315800082\nMay,1980-5-4,\n")).ok());
+
+    const qint64 run = Database::newRunId();
+    QVERIFY(BirthdayFill::fill(db, BirthdayFill::Kind::AllBirthDays, run).status.ok());
+    BirthdayList list(*BirthdayListDefinition::find(QStringLiteral("BirtDaysAfterSelection")), run, QStringLiteral("Dec"));
+    QVERIFY(Gui::showActive(&list));
+    QCOMPARE(shown(&list, 0), (QStringList{"Form", "File", "Zero"}));
+    QCOMPARE(shown(&list, 2), (QStringList{"07-Dec", "25-Dec", "31-Dec"}));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestBirthdayLists)

@@ -363,7 +363,7 @@ void TestActiveParishioners::listShowsWholeValuesAndGrowsWithTheWindow() {
     Database& db = data.db();
     for (int i = 0; i < 60; ++i) {
         Record r = add(db, QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), "F");
-        r.set(PAR::IDNumber, qint64(6503215009087) + i);
+        r.set(PAR::IDNumber, i == 0 ? qint64(103155800089) : qint64(6503215009087) + i);
         QVERIFY(db.update(r).ok());
     }
     ActiveParishioners w;
@@ -378,7 +378,7 @@ void TestActiveParishioners::listShowsWholeValuesAndGrowsWithTheWindow() {
     QVERIFY(id >= 0 && surname >= 0);
     QVERIFY(t->columnWidth(surname) >= 20 * t->fontMetrics().averageCharWidth());   // its picture is @s20
     const QString shown = t->model()->index(0, id).data().toString();
-    QCOMPARE(shown.size(), 13);
+    QCOMPARE(shown, QStringLiteral("0103155800089"));   // all 13 digits, the leading zero too
     // The text fits the cell with the style's margins (which elide it otherwise).
     const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
     QVERIFY2(t->columnWidth(id) >= t->fontMetrics().horizontalAdvance(shown) + margin, qPrintable(QString::number(t->columnWidth(id))));

@@ -1,8 +1,13 @@
+#include "BirthdayCases.h"
+#include "TestData.h"
 #include "core/Clock.h"
+#include "core/CsvImport.h"
+#include "core/Query.h"
 #include "registers/ParishionerDerived.h"
 #include <QtTest>
 
-// The fields a parishioner's form works out on accept.
+// The fields a parishioner's form works out on accept, and the same rules as a file's rows meet
+// them on import.
 class TestDerived : public QObject {
     Q_OBJECT
 
@@ -11,6 +16,8 @@ private slots:
     void derivedFields();
     void dateOfBirthFromIdNumber_data();
     void dateOfBirthFromIdNumber();
+    void birthdaysThroughTheImport_data() { birthdayCases(); }
+    void birthdaysThroughTheImport();
     void cleanup() { Clock::setToday(Date()); }
 };
 
@@ -104,6 +111,37 @@ void TestDerived::dateOfBirthFromIdNumber() {
     p.set(PAR::IDNumber, idNumber);
     ParishionerDerived::apply(p);
     QCOMPARE(p.get(PAR::DATEOFBIRTH), dateOfBirth);
+}
+
+void TestDerived::birthdaysThroughTheImport() {
+    QFETCH(QString, given);
+    QFETCH(QString, id);
+    QFETCH(int, day);
+    QFETCH(QString, month);
+    QFETCH(bool, refused);
+    QFETCH(QString, dateOfBirth);
+    QFETCH(QString, born);
+    QFETCH(int, bornNumeric);
+    Clock::setToday(birthdayToday());
+    TestData data;
+    CsvImport in(TableId::PARISHN);
+    const Status st = in.run(data.db(), QStringLiteral("Surname,DATEOFBIRTH,IDNumber,BORNDAY,BORNMONTH\nDube,%1,%2,%3,%4\n").arg(given, id).arg(day).arg(month));
+    const std::vector<Record> stored = Query(data.db(), TableId::PARISHN).fetch();
+    if (refused) {
+        QVERIFY(!st.ok());
+        QVERIFY(stored.empty());
+        QCOMPARE(in.problems().size(), 1);
+        QVERIFY2(in.problems().first().startsWith(QStringLiteral("line 2: The date of birth")), qPrintable(in.problems().first()));
+        return;
+    }
+    QVERIFY2(st.ok(), qPrintable(st.message() + in.problems().join(QLatin1Char('\n'))));
+    QCOMPARE(stored.size(), size_t(1));
+    const Record& p = stored.front();
+    QCOMPARE(p.get(PAR::DATEOFBIRTH), dateOfBirth);
+    QCOMPARE(p.get(PAR::Born), born);
+    QCOMPARE(p.get(PAR::BORNDAY), qint64(born.left(2).toInt()));
+    QCOMPARE(p.get(PAR::BORNMONTH), born.mid(3));
+    QCOMPARE(p.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
 }
 
 QTEST_GUILESS_MAIN(TestDerived)

@@ -1,3 +1,4 @@
+#include "BirthdayCases.h"
 #include "registers/Families.h"
 #include "Gui.h"
 #include "core/Messages.h"
@@ -23,9 +24,13 @@ class TestUpdateParishn : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup() { Clock::setToday(Date()); }
     void newRecordIsPrimedAndTitledMr();
     void derivedFieldsOnAccept_data();
     void derivedFieldsOnAccept();
+    void birthdaysThroughTheForm_data() { birthdayCases(); }
+    void birthdaysThroughTheForm();
+    void aBirthdayFilledInFollowsTheDateOfBirth();
     void wardFoundOrLookedUp();
     void wardLookupCancelledKeepsTheFormOpen();
     void aStorageFailureIsNotAMissingWard();
@@ -140,6 +145,87 @@ void TestUpdateParishn::derivedFieldsOnAccept() {
     QCOMPARE(s.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
     QCOMPARE(s.get(PAR::WedAnn), wedAnn);
     QCOMPARE(s.get(PAR::DATEOFBIRTH), dateOfBirthAfter);
+}
+
+// The date of birth typed, or worked out from the identity number, shows in its kept form and
+// fills a blank birthday before Accept; one that is no date is marked and refused.
+void TestUpdateParishn::birthdaysThroughTheForm() {
+    QFETCH(QString, given);
+    QFETCH(QString, id);
+    QFETCH(int, day);
+    QFETCH(QString, month);
+    QFETCH(bool, refused);
+    QFETCH(QString, dateOfBirth);
+    QFETCH(QString, born);
+    QFETCH(int, bornNumeric);
+    Clock::setToday(birthdayToday());
+    TestData data;
+    MessageRecorder messages;
+    Record r(TableId::PARISHN);
+    UpdateParishn f(Request::Insert, r);
+    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
+        auto* daySpin = qobject_cast<QSpinBox*>(f.editor(PAR::BORNDAY)->widget());
+        auto* monthList = qobject_cast<QComboBox*>(f.editor(PAR::BORNMONTH)->widget());
+        type(f, PAR::Surname, "Dube");
+        if (day) daySpin->setValue(day);
+        if (!month.isEmpty()) {
+            monthList->setCurrentText(month);
+            emit monthList->activated(monthList->currentIndex());
+        }
+        if (!given.isEmpty()) type(f, PAR::DATEOFBIRTH, given);
+        if (!id.isEmpty()) type(f, PAR::IDNumber, id);
+        if (refused) {
+            QVERIFY(!f.editor(PAR::DATEOFBIRTH)->warning().isEmpty());
+        } else {
+            QCOMPARE(line(f, PAR::IDNumber)->text(), id);   // all 13 digits, a leading zero too
+            QCOMPARE(line(f, PAR::DATEOFBIRTH)->text(), dateOfBirth);
+            QCOMPARE(daySpin->value(), born.left(2).toInt());
+            QCOMPARE(monthList->currentText(), born.mid(3));
+        }
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
+        QCOMPARE(f.isVisible(), refused);
+        if (refused) {
+            QVERIFY2(messages.lastText().startsWith(QStringLiteral("The date of birth")), qPrintable(messages.lastText()));
+            QCOMPARE(f.focusWidget(), f.editor(PAR::DATEOFBIRTH)->widget());
+        }
+    });
+    QCOMPARE(resp, refused ? Response::Cancelled : Response::Completed);
+    if (refused) {
+        QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(0));
+        return;
+    }
+    const Record s = stored(data.db(), r.get(PAR::Number));
+    QCOMPARE(s.get(PAR::IDNumber), id.toLongLong());
+    QCOMPARE(s.get(PAR::DATEOFBIRTH), dateOfBirth);
+    QCOMPARE(s.get(PAR::Born), born);
+    QCOMPARE(s.get(PAR::BORNNUMERICMONTH), qint64(bornNumeric));
+}
+
+// A date of birth put right moves the birthday the form filled in from it; once the user has
+// chosen a birthday, that stays.
+void TestUpdateParishn::aBirthdayFilledInFollowsTheDateOfBirth() {
+    TestData data;
+    Record r(TableId::PARISHN);
+    UpdateParishn f(Request::Insert, r);
+    Gui::runWith(f, [&] { return f.run(); }, [&] {
+        auto* daySpin = qobject_cast<QSpinBox*>(f.editor(PAR::BORNDAY)->widget());
+        auto* monthList = qobject_cast<QComboBox*>(f.editor(PAR::BORNMONTH)->widget());
+        type(f, PAR::Surname, "Dube");
+        type(f, PAR::DATEOFBIRTH, "1952/05/04");
+        QCOMPARE(daySpin->value(), 4);
+        type(f, PAR::DATEOFBIRTH, "1952/06/07");
+        QCOMPARE(daySpin->value(), 7);
+        QCOMPARE(monthList->currentText(), QStringLiteral("Jun"));
+        monthList->setCurrentText(QStringLiteral("Mar"));
+        emit monthList->activated(monthList->currentIndex());
+        type(f, PAR::DATEOFBIRTH, "1952/08/09");
+        QCOMPARE(daySpin->value(), 7);
+        QCOMPARE(monthList->currentText(), QStringLiteral("Mar"));
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
+    });
+    const Record s = stored(data.db(), r.get(PAR::Number));
+    QCOMPARE(s.get(PAR::DATEOFBIRTH), QStringLiteral("1952/08/09"));
+    QCOMPARE(s.get(PAR::Born), QStringLiteral("07-Mar"));
 }
 
 void TestUpdateParishn::wardFoundOrLookedUp() {

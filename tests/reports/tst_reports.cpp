@@ -243,6 +243,7 @@ private slots:
 
     void parishionerSheetHeadingKeepsItsSeparators() {
         Record p = parishioner(7, QStringLiteral("Adams"), QStringLiteral("Bob"));
+        p.set(PAR::IDNumber, qint64(103155800089));
         QVERIFY(db().insert(p).ok());
         Record other = parishioner(8, QStringLiteral("Other"), QStringLiteral("Person"));
         QVERIFY(db().insert(other).ok());
@@ -251,6 +252,7 @@ private slots:
         const QStringList t = pages[0].texts();
         QVERIFY(t.contains("Detail on parishioner : Adams - Bob, , "));
         QVERIFY(t.contains("Adams"));
+        QVERIFY(t.contains("0103155800089"));   // the identity number with all 13 digits
         QVERIFY(!t.contains("Other"));
         // A number that matches nobody prints the page without details.
         const QStringList none = print(QStringLiteral("PrnOneParishioner"), {{Arg::number(), 99}})[0].texts();
