@@ -700,8 +700,10 @@ Status Backup::take(const QString& dataFolder, const QString& backupFolder, Info
 }
 
 Status Backup::inspect(const QString& backupFolder, Info* info) {
+    // Quick, before the user is asked: the full check is made by restore() on its own copy,
+    // the file that goes in.
     Info checked;
-    Status st = checkDatabase(databaseIn(backupFolder), Depth::Full, &checked);
+    Status st = checkDatabase(databaseIn(backupFolder), Depth::Quick, &checked);
     if (!st.ok()) return st;
     const QString shown = native(backupFolder);
     QFile mark(QDir(backupFolder).filePath(kManifest));

@@ -58,8 +58,8 @@ public:
     // Takes a backup of dataFolder into backupFolder. The folder is made when missing, but the
     // drive (or folder) it is on must be there. *info describes the backup.
     static Status take(const QString& dataFolder, const QString& backupFolder, Info* info = nullptr, const Progress& progress = {});
-    // Checks the backup in backupFolder in full (that it is complete, too) without changing
-    // anything.
+    // Checks the backup in backupFolder without changing anything: that it is complete, and
+    // every page of its database read and checked (restore() checks its copy in full).
     static Status inspect(const QString& backupFolder, Info* info);
     // Replaces the data folder's database (and document folders) with the backup that inspect()
     // passed, refusing it when it changed since. *keptAside names the copy of the database that
