@@ -672,6 +672,9 @@ void TestBackup::killedCommandLineIsTidiedByTheNext_data() {
     QTest::newRow("backup, SIGKILL") << "backup" << int(SIGKILL);
     QTest::newRow("backup, SIGTERM") << "backup" << int(SIGTERM);
     QTest::newRow("restore, SIGKILL") << "restore" << int(SIGKILL);
+    // Not killed: a run still going keeps its temporaries while others tidy, and ends whole.
+    QTest::newRow("backup, still running") << "backup" << 0;
+    QTest::newRow("restore, still running") << "restore" << 0;
 }
 
 // The command line killed while it copies a large Letters folder; the next backup, or "check",
@@ -706,6 +709,21 @@ void TestBackup::killedCommandLineIsTidiedByTheNext() {
     waited.start();
     while (!begun() && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
     QVERIFY2(p.state() == QProcess::Running, "the run ended before its Letters copy was seen");
+    if (signal == 0) {
+        ::kill(pid_t(p.processId()), SIGSTOP);
+        const QStringList going = leftovers(watched);
+        QStringList done;
+        QVERIFY(Backup::tidy(watched, QString(), &done).ok());
+        QVERIFY(Backup::tidy(folder, QString(), &done).ok());
+        QCOMPARE(done, QStringList());
+        QCOMPARE(leftovers(watched), going);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY2(leftovers(watched).isEmpty(), qPrintable(leftovers(watched).join(QLatin1Char(' '))));
+        QVERIFY(Backup::inspect(folder, nullptr).ok());
+        return;
+    }
     ::kill(pid_t(p.processId()), signal);
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
