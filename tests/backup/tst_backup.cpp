@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "Gui.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "admin/BackupWindow.h"
 #include "admin/RestoreWindow.h"
 #include "core/Backup.h"
@@ -46,6 +47,8 @@ private slots:
     void killedRunIsSettledByTheNext();
     void killedCommandLineIsTidiedByTheNext_data();
     void killedCommandLineIsTidiedByTheNext();
+    void killedRestoreToAServerIsSettled_data();
+    void killedRestoreToAServerIsSettled();
     void missingDriveIsRefused_data();
     void missingDriveIsRefused();
     void brokenHistoryIsRefusedBeforeAnythingIsReplaced();
@@ -736,6 +739,59 @@ void TestBackup::killedCommandLineIsTidiedByTheNext() {
     QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
     QCOMPARE(QDir(data.folder() + QStringLiteral("/Letters")).entryList(QDir::Files).size(), 403);
     QVERIFY(Backup::inspect(folder, nullptr).ok());
+}
+
+void TestBackup::killedRestoreToAServerIsSettled_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("all copied and checked") << int(Backup::Step::Staged) << "C";
+    QTest::newRow("data kept aside, journal written") << int(Backup::Step::KeptAside) << "C";
+    QTest::newRow("server's data replaced") << int(Backup::Step::DatabaseInPlace) << "B";
+}
+
+// A workstation's restore to a server, killed: "check" on the workstation finishes or undoes it
+// by what the server holds.
+void TestBackup::killedRestoreToAServerIsSettled() {
+    QFETCH(int, step);
+    QFETCH(QString, after);
+    QVERIFY2(TestServer::available(), "no test server");
+    const QString server = TestServer::freshDatabase();
+    QTemporaryDir station;
+    QVERIFY(CliRun::run({QStringLiteral("--db"), server, QStringLiteral("init")}).code == 0);
+    const auto stateOnServer = [&] {
+        Status st;
+        auto db = Database::open(server, Database::Open::Existing, &st);
+        Record r(TableId::PARISHN);
+        return db && db->fetch(PAR::KEY_SURNAME, {QStringLiteral("State")}, r).ok() ? r.get(PAR::Town) : QStringLiteral("none");
+    };
+    const auto setStateOnServer = [&](const QString& state) {
+        Status st;
+        auto db = Database::open(server, Database::Open::Existing, &st);
+        QVERIFY2(db, qPrintable(st.message()));
+        setState(*db, station.path(), state);
+    };
+    const QString stick = m_work.filePath(QStringLiteral("server-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+    QVERIFY(QDir().mkpath(stick));
+    const QString folder = Platform::backupFolderOn(stick);
+    setStateOnServer(QStringLiteral("B"));
+    Database::setServer(server);
+    const Status taken = Backup::take(station.path(), folder);
+    QVERIFY2(taken.ok(), qPrintable(taken.message()));
+    setStateOnServer(QStringLiteral("C"));
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(folder, &checked).ok());
+    const QString dataFolder = station.path();
+    const bool killed = killedAt([&](const Backup::Progress& p) { return Backup::restore(dataFolder, checked, nullptr, p); }, Backup::Step(step), 1);
+    Database::setServer(QString());
+    QVERIFY(killed);
+    QCOMPARE(stagingIn(dataFolder).size(), 1);
+
+    const CliRun check = CliRun::run({QStringLiteral("--data"), dataFolder, QStringLiteral("--db"), server, QStringLiteral("check")});
+    QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
+    QCOMPARE(stagingIn(dataFolder), QStringList());
+    QCOMPARE(stateOnServer(), after);
+    QCOMPARE(stateOfLetters(dataFolder), after);
+    QCOMPARE(QDir(dataFolder).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries).size(), after == QLatin1String("B") ? 2 : 0);
 }
 
 void TestBackup::missingDriveIsRefused_data() {
