@@ -252,8 +252,11 @@ struct Manifest {
         QString path;   // relative to the backup folder, '/' between names
         bool folder = false;
         qint64 size = 0;
-        QByteArray digest;   // SHA-256 in hex
+        QByteArray digest;   // SHA-256 in hex; empty: a document of an older version's backup
     };
+    // Complete: a backup's own mark. Older: what inspect() found in an older version's backup,
+    // which has no run and nothing that its documents' contents could be held to.
+    enum class Kind { Complete, Older };
     QString run;
     qint64 taken = 0;
     QList<Entry> entries;   // the database first, then each folder before what it holds
@@ -262,12 +265,13 @@ struct Manifest {
         QByteArray out = kManifestHeader.toUtf8() + "\nrun " + run.toUtf8() + "\ntaken " + QByteArray::number(taken) + '\n';
         for (const Entry& e : entries) {
             const QByteArray path = QUrl::toPercentEncoding(e.path, "/");
-            out += e.folder ? "folder " + path + '\n' : "file " + QByteArray::number(e.size) + ' ' + e.digest + ' ' + path + '\n';
+            out += e.folder ? "folder " + path + '\n'
+                            : "file " + QByteArray::number(e.size) + ' ' + (e.digest.isEmpty() ? QByteArray("-") : e.digest) + ' ' + path + '\n';
         }
         return out + "end\n";
     }
 
-    static std::optional<Manifest> parse(const QByteArray& text) {
+    static std::optional<Manifest> parse(const QByteArray& text, Kind kind = Kind::Complete) {
         Manifest m;
         const QList<QByteArray> lines = text.split('\n');
         if (lines.size() < 4 || lines[0] != kManifestHeader.toUtf8() || lines.size() < 2 || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
@@ -282,11 +286,13 @@ struct Manifest {
                 m.entries.append({QUrl::fromPercentEncoding(l.mid(7)), true, 0, {}});
             } else if (l.startsWith("file ")) {
                 const QList<QByteArray> f = l.mid(5).split(' ');
-                if (f.size() != 3 || f[1].size() != 64) return std::nullopt;
+                // Only the documents of an older version's backup go unhashed, never a database.
+                const bool unhashed = kind == Kind::Older && !m.entries.isEmpty() && f.size() == 3 && f[1] == "-";
+                if (f.size() != 3 || (f[1].size() != 64 && !unhashed)) return std::nullopt;
                 bool ok = false;
                 const qint64 size = f[0].toLongLong(&ok);
                 if (!ok) return std::nullopt;
-                m.entries.append({QUrl::fromPercentEncoding(f[2]), false, size, f[1]});
+                m.entries.append({QUrl::fromPercentEncoding(f[2]), false, size, unhashed ? QByteArray() : f[1]});
             } else {
                 return std::nullopt;
             }
@@ -294,7 +300,7 @@ struct Manifest {
         // Names that would leave the folder, or a database not first, are not ours.
         for (const Entry& e : std::as_const(m.entries))
             if (e.path.isEmpty() || QDir::isAbsolutePath(e.path) || e.path.split(QLatin1Char('/')).contains(QStringLiteral(".."))) return std::nullopt;
-        if (m.run.isEmpty() || m.entries.isEmpty() || m.entries.first().folder || m.entries.first().path != Database::fileName()) return std::nullopt;
+        if (m.run.isEmpty() != (kind == Kind::Older) || m.entries.isEmpty() || m.entries.first().folder || m.entries.first().path != Database::fileName()) return std::nullopt;
         return m;
     }
 
@@ -344,20 +350,26 @@ Status hashFile(const QString& file, QByteArray* digest, qint64* size) {
     return {};
 }
 
+// The folders and files under from, relative to it: folders before what they hold, in one order
+// on every system.
+void listTree(const QString& from, QStringList* dirs, QStringList* files) {
+    const QDir base(from);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f = it.nextFileInfo();
+        (f.isDir() ? dirs : files)->append(base.relativeFilePath(f.filePath()));
+    }
+    std::sort(dirs->begin(), dirs->end());
+    std::sort(files->begin(), files->end());
+}
+
 // Copies the folder from to the new folder to, adding it and what it holds to *m under the
 // name shown (relative to the backup folder).
 Status copyTree(const QString& from, const QString& to, const QString& shown, Manifest* m, const Backup::Progress& progress) {
     const QDir base(from);
     m->entries.append({shown, true, 0, {}});
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     QStringList dirs, files;
-    while (it.hasNext()) {
-        const QFileInfo f = it.nextFileInfo();
-        (f.isDir() ? dirs : files) << base.relativeFilePath(f.filePath());
-    }
-    // Folders before what they hold, in one order on every system.
-    std::sort(dirs.begin(), dirs.end());
-    std::sort(files.begin(), files.end());
+    listTree(from, &dirs, &files);
     for (const QString& d : std::as_const(dirs)) {
         if (!QDir().mkpath(QDir(to).filePath(d))) return Status::error(QStringLiteral("The folder %1 cannot be created").arg(native(QDir(to).filePath(d))));
         m->entries.append({shown + QLatin1Char('/') + d, true, 0, {}});
@@ -367,6 +379,26 @@ Status copyTree(const QString& from, const QString& to, const QString& shown, Ma
         const Status st = copyFile(base.filePath(f), QDir(to).filePath(f), shown + QLatin1Char('/') + f, &e, {}, progress);
         if (!st.ok()) return st;
         m->entries.append(e);
+    }
+    return {};
+}
+
+// What an older version's backup in backupFolder holds, as its own mark would name it: the
+// database by its digest, so that one changed before the restore is refused; the documents by
+// their size only, as there is nothing their contents could be held to.
+Status olderManifest(const QString& backupFolder, Manifest* m) {
+    Manifest::Entry database{Database::fileName(), false, 0, {}};
+    const Status st = hashFile(QDir(backupFolder).filePath(database.path), &database.digest, &database.size);
+    if (!st.ok()) return st;
+    m->entries.append(database);
+    for (const QString& name : Backup::documentFolders()) {
+        const QString folder = QDir(backupFolder).filePath(name);
+        if (!QFileInfo(folder).isDir()) continue;
+        m->entries.append({name, true, 0, {}});
+        QStringList dirs, files;
+        listTree(folder, &dirs, &files);
+        for (const QString& d : std::as_const(dirs)) m->entries.append({name + QLatin1Char('/') + d, true, 0, {}});
+        for (const QString& f : std::as_const(files)) m->entries.append({name + QLatin1Char('/') + f, false, QFileInfo(QDir(folder).filePath(f)).size(), {}});
     }
     return {};
 }
@@ -706,14 +738,28 @@ Status Backup::inspect(const QString& backupFolder, Info* info) {
     Status st = checkDatabase(databaseIn(backupFolder), Depth::Quick, &checked);
     if (!st.ok()) return st;
     const QString shown = native(backupFolder);
-    QFile mark(QDir(backupFolder).filePath(kManifest));
-    if (!mark.open(QIODevice::ReadOnly))
-        return Status::error(QStringLiteral("The backup in %1 is incomplete: it has no mark that it was finished (it was interrupted, or taken by an older "
-                                            "version of Vesperon)")
-                                 .arg(shown),
-                             Status::Invalid);
-    const QByteArray text = mark.readAll();
-    const std::optional<Manifest> m = Manifest::parse(text);
+    const QFileInfo markFile(QDir(backupFolder).filePath(kManifest));
+    std::optional<Manifest> m;
+    QByteArray text;
+    if (checked.run.isEmpty() && !markFile.exists() && !markFile.isSymLink()) {
+        // Taken by a version before backups were marked: neither a run in its database nor a
+        // mark. (Every backup of ours writes its run into the database before anything on the
+        // drive is replaced, so an interrupted one of ours is never taken for this.)
+        m.emplace();
+        st = olderManifest(backupFolder, &*m);
+        if (!st.ok()) return st;
+        text = m->text();
+        checked.older = true;
+    } else {
+        QFile mark(markFile.filePath());
+        if (!mark.open(QIODevice::ReadOnly)) {
+            if (markFile.exists()) return Status::error(QStringLiteral("%1 cannot be read: %2").arg(native(mark.fileName()), mark.errorString()));
+            return Status::error(QStringLiteral("The backup in %1 is incomplete: it has no mark that it was finished (it was interrupted)").arg(shown),
+                                 Status::Invalid);
+        }
+        text = mark.readAll();
+        m = Manifest::parse(text);
+    }
     if (!m) return Status::error(QStringLiteral("The backup in %1 is incomplete: its mark that it was finished cannot be read").arg(shown), Status::Invalid);
     if (m->run != checked.run)
         return Status::error(QStringLiteral("The backup in %1 is incomplete: its database is not the one its mark names (a backup was interrupted)").arg(shown),
@@ -733,7 +779,7 @@ Status Backup::inspect(const QString& backupFolder, Info* info) {
 Status Backup::restore(const QString& dataFolder, const Info& checked, QString* keptAside, const Progress& progress) {
     if (keptAside) keptAside->clear();
     if (!QFileInfo(dataFolder).isDir()) return Status::error(QStringLiteral("The data folder %1 does not exist").arg(native(dataFolder)), Status::NotFound);
-    const std::optional<Manifest> m = Manifest::parse(checked.manifest);
+    const std::optional<Manifest> m = Manifest::parse(checked.manifest, checked.older ? Manifest::Kind::Older : Manifest::Kind::Complete);
     if (!m || checked.run != m->run) return Status::error(QStringLiteral("The backup was not checked; nothing was restored"), Status::Invalid);
     const QString backupFolder = QFileInfo(checked.file).absolutePath();
     const QString server = Database::server();
@@ -884,5 +930,7 @@ Status Backup::restore(const QString& dataFolder, const Info& checked, QString* 
 
 QString Backup::describe(const Info& info) {
     const QLocale locale = QLocale::system();
-    return QStringLiteral("%1, %2").arg(locale.toString(info.taken, QLocale::ShortFormat), locale.formattedDataSize(info.bytes));
+    QString text = QStringLiteral("%1, %2").arg(locale.toString(info.taken, QLocale::ShortFormat), locale.formattedDataSize(info.bytes));
+    if (info.older) text += QStringLiteral(" (taken by an older version of Vesperon)");
+    return text;
 }

@@ -15,7 +15,9 @@
 // its schema), and only then moved over the previous backup, followed by the document folders.
 // Last comes the completion mark ("backup-manifest.txt"): the backup's run, and every file with
 // its size and SHA-256. A backup whose mark is missing or names another run was interrupted
-// between its parts and is refused by name.
+// between its parts and is refused by name. A backup taken by a version before these marks has
+// neither a run in its database nor a mark: it is restored with the same checks, its documents
+// as they are (there is nothing to hold their contents to).
 //
 // A restore copies the backup into a private staging folder in the data folder first, checks
 // that every byte is what the mark names (a backup changed under the restore is refused), that
@@ -37,6 +39,7 @@ public:
         int schema = 0;
         QString run;           // the backup's own mark, written into its database
         QByteArray manifest;   // the completion mark as inspect() read it
+        bool older = false;    // taken by an older version of Vesperon, with no completion mark
     };
 
     // What a backup or restore is doing, for a window's progress and for tests.
@@ -72,6 +75,7 @@ public:
     // what was done, a line each.
     static Status tidy(const QString& folder, const QString& server, QStringList* done = nullptr);
 
-    // "13/12/2026 14:05, 3.2 MB": how a backup is described to the user.
+    // "13/12/2026 14:05, 3.2 MB": how a backup is described to the user (saying so when an
+    // older version took it).
     static QString describe(const Info& info);
 };

@@ -39,6 +39,7 @@ private slots:
     void everythingRoundTripsAndTheOldDataStayAside();
     void badBackupIsRefusedAndChangesNothing_data();
     void badBackupIsRefusedAndChangesNothing();
+    void olderVersionsBackupRestores();
     void failedBackupKeepsThePreviousOne_data();
     void failedBackupKeepsThePreviousOne();
     void backupChangedDuringRestore_data();
@@ -383,6 +384,8 @@ void TestBackup::badBackupIsRefusedAndChangesNothing_data() {
     QTest::newRow("another program's database") << "foreign" << "is not a Vesperon backup";
     QTest::newRow("newer schema") << "newer" << "newer Vesperon";
     QTest::newRow("damaged") << "damaged" << "is damaged";
+    // Ours (its database carries the run), but the mark that it was finished is gone.
+    QTest::newRow("no completion mark") << "unmarked" << "is incomplete";
     QTest::newRow("good, but nobody confirmed") << "unconfirmed" << "confirmation";
 }
 
@@ -401,6 +404,7 @@ void TestBackup::badBackupIsRefusedAndChangesNothing() {
         QVERIFY(Backup::take(data.folder(), folder).ok());
         if (kind == QLatin1String("newer")) QVERIFY(execOn(file, QStringLiteral("PRAGMA user_version=%1").arg(Database::kSchemaVersion + 1)));
         if (kind == QLatin1String("damaged")) QVERIFY(damageTable(file, QStringLiteral("PARISHN")));
+        if (kind == QLatin1String("unmarked")) QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("backup-manifest.txt"))));
     }
     if (kind == QLatin1String("text")) writeFile(file, QByteArray("Baptism.tps and friends\n").repeated(200));
     if (kind == QLatin1String("foreign")) {
@@ -419,6 +423,34 @@ void TestBackup::badBackupIsRefusedAndChangesNothing() {
     QCOMPARE(fileHash(live(data.folder())), before);
     QCOMPARE(fileHash(file), backupBefore);
     QCOMPARE(QDir(data.folder()).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries), QStringList());
+}
+
+// A backup as the version before completion marks took it: the database with its date but no
+// run, the letters beside it, no mark. It restores, through the same checks, and says what it is.
+void TestBackup::olderVersionsBackupRestores() {
+    TestData data;
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    const QString stick = m_work.filePath(QStringLiteral("stick-older"));
+    const QString folder = Platform::backupFolderOn(stick);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = Backup::databaseIn(folder);
+    QVERIFY(execOn(live(data.folder()), QStringLiteral("VACUUM INTO '%1'").arg(file)));
+    QVERIFY(execOn(file, QStringLiteral("PRAGMA journal_mode=DELETE; CREATE TABLE _BACKUP (Taken INTEGER NOT NULL, Host TEXT NOT NULL); "
+                                        "INSERT INTO _BACKUP VALUES (%1, 'office')")
+                             .arg(QDateTime(QDate(2026, 12, 6), QTime(17, 0)).toMSecsSinceEpoch())));
+    for (int i = 0; i < 3; ++i) writeFile(QStringLiteral("%1/Letters/%2.pdf").arg(folder).arg(i), readFile(QStringLiteral("%1/Letters/%2.pdf").arg(data.folder()).arg(i)));
+    setState(data.db(), data.folder(), QStringLiteral("C"));
+    Database::closeCurrent();
+
+    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("restore"), QStringLiteral("--from"), stick, QStringLiteral("--yes")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("older version")), qPrintable(run.out));
+    QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
+    QCOMPARE(stateOfLetters(data.folder()), QStringLiteral("A"));
+    QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('_RESTORE', '_BACKUP')")), qint64(0));
+    QVERIFY2(leftovers(data.folder()).isEmpty() && stagingIn(data.folder()).isEmpty(), qPrintable(leftovers(data.folder()).join(QLatin1Char(' '))));
+    const CliRun check = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("check")});
+    QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
 }
 
 void TestBackup::failedBackupKeepsThePreviousOne_data() {
