@@ -17,7 +17,7 @@ void BackupWindow::proceed() {
     Status st;
     if (!runWork([source, folder, &info] { return Backup::take(source, folder, &info); }, &st)) return;
     if (!st.ok()) {
-        Messages::show(QStringLiteral("Backup Unsuccessful"), QStringLiteral("The backup failed!|%1|The previous backup, if any, is unchanged.").arg(st.message()),
+        Messages::show(QStringLiteral("Backup Unsuccessful"), QStringLiteral("The backup failed!|%1").arg(st.message()),
                        Messages::Icon::Error);
         return;
     }

@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "PasswordInput.h"
+#include "core/Backup.h"
 #include "core/Database.h"
 #include "core/History.h"
 #include "core/IniManager.h"
@@ -52,10 +53,18 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }
 
 int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
-    // Read-only and as it is: looking must not change the file (nor its journal mode).
     const auto where = Cli::location(a, err);
     if (!where) return 1;
-    Status st;
+    // What killed backups and restores left goes first, and a restore is finished or undone:
+    // the only change made before the data are looked at.
+    QStringList tidied;
+    Status st = Backup::tidy(a.dataFolder(), Database::isServerAddress(*where) ? *where : QString(), &tidied);
+    for (const QString& line : std::as_const(tidied)) out << a.dataFolder() << ": " << line << "\n";
+    if (!st.ok()) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return 1;
+    }
+    // Read-only and as it is: looking must not change the file (nor its journal mode).
     auto db = Database::open(*where, Database::Open::AsIsReadOnly, &st);
     if (!db) {
         err << "vesperon-cli: " << st.message() << "\n";

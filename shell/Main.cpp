@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "core/Backup.h"
 #include "core/Base.h"
 #include "core/DataFolder.h"
 #include "core/Database.h"
@@ -19,8 +20,11 @@ int Main(const QStringList& arguments, IniManager& ini) {
         Messages::error(QStringLiteral("Vesperon"), problem);
         return 1;
     }
+    // A restore killed half-way is finished or undone before the data are opened, and what
+    // killed backups and restores left in the data folder goes.
+    Status st = Backup::tidy(folder, server);
+    if (!st.ok()) Messages::show(QStringLiteral("Vesperon"), st.message(), Messages::Icon::Warning);
     QStringList done;
-    Status st;
     auto db = Installation::initialise(server.isEmpty() ? folder : server, InstallDefaults::fromIni(ini), &done, &st);
     if (!db) {
         Messages::error(QStringLiteral("Vesperon"), st.message());

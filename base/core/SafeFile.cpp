@@ -1,6 +1,10 @@
 #include "core/SafeFile.h"
+#include "core/platform/Platform.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cstring>
@@ -117,7 +121,45 @@ QString randomSuffix() {
     return s;
 }
 
+// Four hex digits of the host's name: enough to tell the machines that share a folder apart.
+QString hostMark() {
+    static const QString mark =
+        QString::fromLatin1(QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha256).toHex().left(4));
+    return mark;
+}
+
+// Made again in a child process: a fork() inherits the parent's.
+QString ownerMark() {
+    static std::mutex lock;
+    static qint64 markedPid = -1;
+    static QString mark;
+    const qint64 pid = Platform::processId();
+    std::lock_guard<std::mutex> hold(lock);
+    if (pid != markedPid) {
+        mark = QStringLiteral("%1-%2-%3").arg(pid).arg(Platform::processStarted(pid).value_or(0)).arg(hostMark());
+        markedPid = pid;
+    }
+    return mark;
+}
+
 }  // namespace
+
+QString SafeFile::uniqueTag() { return ownerMark() + QLatin1Char('-') + randomSuffix(); }
+
+QString SafeFile::tagPattern() { return QStringLiteral("[0-9]{1,10}-[0-9]{1,16}-[0-9a-f]{4}-[A-Za-z0-9]{6}"); }
+
+bool SafeFile::ownerGone(const QString& tag) {
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)-([0-9]+)-([0-9a-f]{4})-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch m = form.match(tag);
+    if (!m.hasMatch() || m.captured(3) != hostMark()) return false;
+    const qint64 pid = m.captured(1).toLongLong();
+    const qint64 started = m.captured(2).toLongLong();
+    if (pid == Platform::processId()) return false;
+    if (!Platform::processExists(pid)) return true;
+    // The number used again by a later process: the owner has ended all the same.
+    const std::optional<qint64> now = Platform::processStarted(pid);
+    return started != 0 && now && *now != started;
+}
 
 SafeFile::SafeFile(const QString& target) : m_target(target) {}
 
@@ -155,7 +197,7 @@ Status SafeFile::open() {
     pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
     int fd = -1, failure = 0;
     for (int attempt = 0; attempt < 100 && fd < 0 && failure == 0; ++attempt) {
-        m_temporary = m_resolved + QLatin1Char('.') + randomSuffix() + QStringLiteral(".part");
+        m_temporary = m_resolved + QLatin1Char('.') + uniqueTag() + QStringLiteral(".part");
         // Made with the target's permissions from the start, so a private file is never
         // readable by others, not even half-written.
         const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
@@ -187,7 +229,7 @@ Status SafeFile::open() {
     if (fi.exists() && fi.isDir()) return Status::error(QStringLiteral("it is a folder, not a file"));
     if (!fi.absoluteDir().exists()) return Status::error(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(fi.absolutePath())));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_resolved + QLatin1Char('.') + randomSuffix() + QStringLiteral(".part");
+        m_temporary = m_resolved + QLatin1Char('.') + uniqueTag() + QStringLiteral(".part");
         m_file.setFileName(m_temporary);
         if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
             m_slot = registerTemporary(QFile::encodeName(m_temporary));

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Every file the program writes for the user (report PDF and text, CSV exports) goes through
-// this: the data is written to a temporary "<target>.XXXXXX.part" beside the target and moved
+// this: the data is written to a temporary "<target>.<owner>-XXXXXX.part" beside the target and moved
 // over it only when complete, so a failed, cancelled or killed run never leaves a half-written
 // file under the final name, and an older file of that name stays until then.
 //
@@ -37,6 +37,15 @@ public:
 
     // The temporaries still open in this process (for tests).
     static int liveTemporaries();
+
+    // Temporary names carry their owner: "<process id>-<its start>-<host>-<6 random letters>",
+    // so that what a killed run left is told from the work of a run still going.
+    static QString uniqueTag();
+    // A QRegularExpression fragment that matches a tag made by uniqueTag(), nothing else.
+    static QString tagPattern();
+    // Whether tag names a process of this host that has ended (a tag of another host, or one
+    // that does not read as ours, is not).
+    static bool ownerGone(const QString& tag);
 
 private:
     QString m_target;

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "Gui.h"
 #include "TestData.h"
+#include "TestServer.h"
 #include "admin/BackupWindow.h"
 #include "admin/RestoreWindow.h"
 #include "core/Backup.h"
@@ -21,7 +22,9 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Backup and restore: a snapshot taken while another connection writes, every table and the
@@ -36,8 +39,20 @@ private slots:
     void everythingRoundTripsAndTheOldDataStayAside();
     void badBackupIsRefusedAndChangesNothing_data();
     void badBackupIsRefusedAndChangesNothing();
+    void olderVersionsBackupRestores();
     void failedBackupKeepsThePreviousOne_data();
     void failedBackupKeepsThePreviousOne();
+    void backupChangedDuringRestore_data();
+    void backupChangedDuringRestore();
+    void killedRunIsSettledByTheNext_data();
+    void killedRunIsSettledByTheNext();
+    void killedCommandLineIsTidiedByTheNext_data();
+    void killedCommandLineIsTidiedByTheNext();
+    void killedRestoreToAServerIsSettled_data();
+    void killedRestoreToAServerIsSettled();
+    void missingDriveIsRefused_data();
+    void missingDriveIsRefused();
+    void brokenHistoryIsRefusedBeforeAnythingIsReplaced();
     void theWindows();
 
 private:
@@ -168,6 +183,73 @@ QStringList leftovers(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.part"), QStringLiteral("*-journal"), QStringLiteral("old.*")}, QDir::AllEntries | QDir::Hidden);
 }
 
+// Parishioners enough for a database of several megabytes (read in several pieces), and a few
+// letters, each saying which state of the data it belongs to.
+void fillLarge(Database& db, const QByteArray& state, const QString& folder) {
+    Transaction tx(db);
+    Record r(TableId::PARISHN);
+    for (int i = 0; i < 30000; ++i) {
+        r.clear();
+        r.set(PAR::Surname, QStringLiteral("Resident %1 of a parish with a long name").arg(i));
+        r.set(PAR::Town, QStringLiteral("Paarl"));
+        QVERIFY(db.insert(r).ok());
+    }
+    QVERIFY(tx.commit().ok());
+    for (int i = 0; i < 3; ++i) writeFile(QStringLiteral("%1/Letters/%2.pdf").arg(folder).arg(i), state + " letter");
+}
+
+// Which state the data folder is in: the name of the state its one "State" parishioner has,
+// and the state its letters say; "none" where there is none.
+QString stateOfData(const QString& folder) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    QString state = QStringLiteral("none");
+    if (sqlite3_open_v2(QFile::encodeName(live(folder)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT Town FROM PARISHN WHERE Surname = 'State'", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        state = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return state;
+}
+
+QString stateOfLetters(const QString& folder) {
+    const QByteArray letter = readFile(folder + QStringLiteral("/Letters/0.pdf"));
+    return letter == "missing" ? QStringLiteral("none") : QString::fromUtf8(letter.left(letter.indexOf(' ')));
+}
+
+// Marks the data as being in state (the "State" parishioner and the letters).
+void setState(Database& db, const QString& folder, const QString& state) {
+    Record r(TableId::PARISHN);
+    if (db.fetch(PAR::KEY_SURNAME, {QStringLiteral("State")}, r).ok()) {
+        r.set(PAR::Town, state);
+        QVERIFY(db.update(r).ok());
+    } else {
+        r.clear();
+        r.set(PAR::Surname, QStringLiteral("State"));
+        r.set(PAR::Town, state);
+        QVERIFY(db.insert(r).ok());
+    }
+    for (int i = 0; i < 3; ++i) writeFile(QStringLiteral("%1/Letters/%2.pdf").arg(folder).arg(i), state.toUtf8() + " letter");
+}
+
+// Runs work in a child process that is killed (SIGKILL) when progress reaches the step given
+// (the n-th time, counting from 1); false when the child ended otherwise.
+bool killedAt(const std::function<Status(const Backup::Progress&)>& work, Backup::Step step, int n) {
+    const pid_t child = fork();
+    if (child == 0) {
+        int seen = 0;
+        const Status st = work([&](Backup::Step s, const QString&) {
+            if (s == step && ++seen == n) ::kill(::getpid(), SIGKILL);
+        });
+        _exit(st.ok() ? 3 : 4);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A restore's temporaries in the data folder.
+QStringList stagingIn(const QString& folder) { return QDir(folder).entryList({QStringLiteral("restore.*")}, QDir::AllEntries | QDir::Hidden); }
+
 }  // namespace
 
 void TestBackup::initTestCase() {
@@ -213,6 +295,7 @@ void TestBackup::snapshotWhileAnotherConnectionWrites() {
     while (committed < 50 && writer->isRunning()) QThread::msleep(1);
     const int before = committed;
     const QString drive = m_work.filePath(QStringLiteral("stick1"));
+    QVERIFY(QDir().mkpath(drive));
     Backup::Info info;
     const Status st = Backup::take(data.folder(), Platform::backupFolderOn(drive), &info);
     const int afterBackup = committed;
@@ -258,6 +341,7 @@ void TestBackup::everythingRoundTripsAndTheOldDataStayAside() {
     const auto atBackup = contents(live(data.folder()));
     for (const TableDef& t : Catalogue::tables()) QVERIFY2(atBackup.value(t.name).rows >= 2, qPrintable(t.name));
 
+    QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("stick2"))));
     const QString folder = Platform::backupFolderOn(m_work.filePath(QStringLiteral("stick2")));
     Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     Backup::Info info;
@@ -300,6 +384,8 @@ void TestBackup::badBackupIsRefusedAndChangesNothing_data() {
     QTest::newRow("another program's database") << "foreign" << "is not a Vesperon backup";
     QTest::newRow("newer schema") << "newer" << "newer Vesperon";
     QTest::newRow("damaged") << "damaged" << "is damaged";
+    // Ours (its database carries the run), but the mark that it was finished is gone.
+    QTest::newRow("no completion mark") << "unmarked" << "is incomplete";
     QTest::newRow("good, but nobody confirmed") << "unconfirmed" << "confirmation";
 }
 
@@ -311,12 +397,14 @@ void TestBackup::badBackupIsRefusedAndChangesNothing() {
     r.set(PAR::Surname, QStringLiteral("Keeps"));
     QVERIFY(data.db().insert(r).ok());
     const QDir drive(m_work.filePath(QStringLiteral("stick-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    QVERIFY(QDir().mkpath(drive.path()));
     const QString folder = Platform::backupFolderOn(drive.path());
     const QString file = Backup::databaseIn(folder);
     if (kind != QLatin1String("none") && kind != QLatin1String("text") && kind != QLatin1String("foreign")) {
         QVERIFY(Backup::take(data.folder(), folder).ok());
         if (kind == QLatin1String("newer")) QVERIFY(execOn(file, QStringLiteral("PRAGMA user_version=%1").arg(Database::kSchemaVersion + 1)));
         if (kind == QLatin1String("damaged")) QVERIFY(damageTable(file, QStringLiteral("PARISHN")));
+        if (kind == QLatin1String("unmarked")) QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("backup-manifest.txt"))));
     }
     if (kind == QLatin1String("text")) writeFile(file, QByteArray("Baptism.tps and friends\n").repeated(200));
     if (kind == QLatin1String("foreign")) {
@@ -335,6 +423,34 @@ void TestBackup::badBackupIsRefusedAndChangesNothing() {
     QCOMPARE(fileHash(live(data.folder())), before);
     QCOMPARE(fileHash(file), backupBefore);
     QCOMPARE(QDir(data.folder()).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries), QStringList());
+}
+
+// A backup as the version before completion marks took it: the database with its date but no
+// run, the letters beside it, no mark. It restores, through the same checks, and says what it is.
+void TestBackup::olderVersionsBackupRestores() {
+    TestData data;
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    const QString stick = m_work.filePath(QStringLiteral("stick-older"));
+    const QString folder = Platform::backupFolderOn(stick);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = Backup::databaseIn(folder);
+    QVERIFY(execOn(live(data.folder()), QStringLiteral("VACUUM INTO '%1'").arg(file)));
+    QVERIFY(execOn(file, QStringLiteral("PRAGMA journal_mode=DELETE; CREATE TABLE _BACKUP (Taken INTEGER NOT NULL, Host TEXT NOT NULL); "
+                                        "INSERT INTO _BACKUP VALUES (%1, 'office')")
+                             .arg(QDateTime(QDate(2026, 12, 6), QTime(17, 0)).toMSecsSinceEpoch())));
+    for (int i = 0; i < 3; ++i) writeFile(QStringLiteral("%1/Letters/%2.pdf").arg(folder).arg(i), readFile(QStringLiteral("%1/Letters/%2.pdf").arg(data.folder()).arg(i)));
+    setState(data.db(), data.folder(), QStringLiteral("C"));
+    Database::closeCurrent();
+
+    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("restore"), QStringLiteral("--from"), stick, QStringLiteral("--yes")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("older version")), qPrintable(run.out));
+    QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
+    QCOMPARE(stateOfLetters(data.folder()), QStringLiteral("A"));
+    QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('_RESTORE', '_BACKUP')")), qint64(0));
+    QVERIFY2(leftovers(data.folder()).isEmpty() && stagingIn(data.folder()).isEmpty(), qPrintable(leftovers(data.folder()).join(QLatin1Char(' '))));
+    const CliRun check = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("check")});
+    QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
 }
 
 void TestBackup::failedBackupKeepsThePreviousOne_data() {
@@ -363,6 +479,7 @@ void TestBackup::failedBackupKeepsThePreviousOne() {
     }
     writeFile(data.folder() + QStringLiteral("/Letters/a.pdf"), "first letter");
     const QString drive = m_work.filePath(QStringLiteral("stick-") + fault);
+    QVERIFY(QDir().mkpath(drive));
     const QString folder = Platform::backupFolderOn(drive);
     const CliRun first = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("backup"), QStringLiteral("--to"), drive});
     QVERIFY2(first.code == 0 && first.out.startsWith(QStringLiteral("backed up to ")), qPrintable(first.err));
@@ -406,6 +523,344 @@ void TestBackup::failedBackupKeepsThePreviousOne() {
     QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM PARISHN WHERE Surname LIKE 'Member %'")), qint64(3000));
     QCOMPARE(valueOn(live(data.folder()), QStringLiteral("SELECT count(*) FROM PARISHN WHERE Surname = 'After the first backup'")), qint64(0));
     QCOMPARE(readFile(data.folder() + QStringLiteral("/Letters/a.pdf")), QByteArray("first letter"));
+}
+
+void TestBackup::backupChangedDuringRestore_data() {
+    QTest::addColumn<QString>("how");          // "in place": the bytes written over; "copied over": another whole backup put there
+    QTest::addColumn<int>("step");             // when: the step of the restore
+    QTest::addColumn<QString>("what");         // ... on the file named (empty: any)
+    QTest::addColumn<int>("nth");              // ... the n-th time
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("in place, as the database is begun") << "in place" << int(Backup::Step::Reading) << "vesperon.db" << 1 << true;
+    QTest::newRow("in place, half-way through the database") << "in place" << int(Backup::Step::Reading) << "vesperon.db" << 3 << true;
+    QTest::newRow("in place, while the letters are read") << "in place" << int(Backup::Step::Reading) << "Letters/1.pdf" << 1 << true;
+    QTest::newRow("copied over, half-way through the database") << "copied over" << int(Backup::Step::Reading) << "vesperon.db" << 3 << true;
+    QTest::newRow("copied over, while the letters are read") << "copied over" << int(Backup::Step::Reading) << "Letters/1.pdf" << 1 << true;
+    // Once copied and checked, the drive's files are no longer read: the backup checked goes in.
+    QTest::newRow("copied over, once all was read") << "copied over" << int(Backup::Step::Staged) << "" << 1 << false;
+}
+
+void TestBackup::backupChangedDuringRestore() {
+    QFETCH(QString, how);
+    QFETCH(int, step);
+    QFETCH(QString, what);
+    QFETCH(int, nth);
+    QFETCH(bool, refused);
+    TestData data;
+    fillLarge(data.db(), "A", data.folder());
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    const QString a = Platform::backupFolderOn(m_work.filePath(QStringLiteral("changed-a")));
+    const QString b = Platform::backupFolderOn(m_work.filePath(QStringLiteral("changed-b")));
+    QVERIFY(QDir().mkpath(QFileInfo(a).absolutePath()) && QDir().mkpath(QFileInfo(b).absolutePath()));
+    QVERIFY(Backup::take(data.folder(), a).ok());
+    setState(data.db(), data.folder(), QStringLiteral("B"));
+    QVERIFY(Backup::take(data.folder(), b).ok());
+    setState(data.db(), data.folder(), QStringLiteral("C"));
+    Database::closeCurrent();
+    QVERIFY(QFileInfo(Backup::databaseIn(a)).size() > 3 << 20);
+    const QByteArray liveBefore = fileHash(live(data.folder()));
+
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(a, &checked).ok());
+    int seen = 0;
+    bool replaced = false;
+    const auto overwrite = [&] {
+        // The other backup written over this one: into the same files, or as new files.
+        const QStringList names = {Database::fileName(), QStringLiteral("Letters/0.pdf"), QStringLiteral("Letters/1.pdf"), QStringLiteral("Letters/2.pdf"),
+                                   QStringLiteral("backup-manifest.txt")};
+        for (const QString& n : names) {
+            const QString target = a + QLatin1Char('/') + n;
+            if (how == QLatin1String("in place")) {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(readFile(b + QLatin1Char('/') + n));
+            } else {
+                QVERIFY(QFile::remove(target));
+                QVERIFY(QFile::copy(b + QLatin1Char('/') + n, target));
+            }
+        }
+        replaced = true;
+    };
+    QString aside;
+    const Status st = Backup::restore(data.folder(), checked, &aside, [&](Backup::Step s, const QString& file) {
+        if (int(s) == step && (what.isEmpty() || file == what) && ++seen == nth) overwrite();
+    });
+    QVERIFY(replaced);
+    if (refused) {
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("changed after it was checked")) && st.message().contains(QStringLiteral("nothing was restored")),
+                 qPrintable(st.message()));
+        QCOMPARE(fileHash(live(data.folder())), liveBefore);
+        QCOMPARE(stateOfLetters(data.folder()), QStringLiteral("C"));
+        QVERIFY(aside.isEmpty());
+    } else {
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
+        QCOMPARE(stateOfLetters(data.folder()), QStringLiteral("A"));
+        QVERIFY(QFileInfo(aside).isFile());
+    }
+    QCOMPARE(stagingIn(data.folder()), QStringList());
+    QVERIFY2(leftovers(data.folder()).isEmpty(), qPrintable(leftovers(data.folder()).join(QLatin1Char(' '))));
+    // The other backup, whole on the drive now, is one that restores.
+    QVERIFY(Backup::inspect(a, &checked).ok());
+}
+
+void TestBackup::killedRunIsSettledByTheNext_data() {
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QString>("after");   // the state of the data after the next start: the backup's "B", or the "C" of before
+    QTest::addColumn<QString>("drive");   // the backup on the drive after the kill: "A" the previous, "incomplete"
+    QTest::newRow("backup, copying the letters") << "backup" << int(Backup::Step::Reading) << 2 << "" << "A";
+    QTest::newRow("backup, all copied") << "backup" << int(Backup::Step::Staged) << 1 << "" << "A";
+    QTest::newRow("backup, database in place") << "backup" << int(Backup::Step::DatabaseInPlace) << 1 << "" << "incomplete";
+    QTest::newRow("backup, letters in place") << "backup" << int(Backup::Step::FolderInPlace) << 1 << "" << "incomplete";
+    QTest::newRow("restore, reading the database") << "restore" << int(Backup::Step::Reading) << 2 << "C" << "B";
+    QTest::newRow("restore, all copied and checked") << "restore" << int(Backup::Step::Staged) << 1 << "C" << "B";
+    QTest::newRow("restore, data kept aside") << "restore" << int(Backup::Step::KeptAside) << 1 << "C" << "B";
+    QTest::newRow("restore, database in") << "restore" << int(Backup::Step::DatabaseInPlace) << 1 << "B" << "B";
+    QTest::newRow("restore, letters in") << "restore" << int(Backup::Step::FolderInPlace) << 1 << "B" << "B";
+}
+
+// A backup or restore killed at each step: the next run (the next backup, or "check" as the next
+// start does) removes what it left and leaves database and letters in step.
+void TestBackup::killedRunIsSettledByTheNext() {
+    QFETCH(QString, run);
+    QFETCH(int, step);
+    QFETCH(int, nth);
+    QFETCH(QString, after);
+    QFETCH(QString, drive);
+    TestData data;
+    fillLarge(data.db(), "A", data.folder());
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    const QString stick = m_work.filePath(QStringLiteral("killed-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(stick));
+    const QString folder = Platform::backupFolderOn(stick);
+    QVERIFY(Backup::take(data.folder(), folder).ok());
+    setState(data.db(), data.folder(), QStringLiteral("B"));
+    if (run == QLatin1String("restore")) {
+        QVERIFY(Backup::take(data.folder(), folder).ok());
+        setState(data.db(), data.folder(), QStringLiteral("C"));
+    }
+    Database::closeCurrent();
+    const QString dataFolder = data.folder();
+
+    if (run == QLatin1String("backup")) {
+        QVERIFY(killedAt([&](const Backup::Progress& p) { return Backup::take(dataFolder, folder, nullptr, p); }, Backup::Step(step), nth));
+        QVERIFY2(!leftovers(folder).isEmpty(), "the kill came after the run had tidied up");
+        Backup::Info info;
+        const Status st = Backup::inspect(folder, &info);
+        if (drive == QLatin1String("incomplete")) {
+            QVERIFY(!st.ok());
+            QVERIFY2(st.message().contains(QStringLiteral("is incomplete")), qPrintable(st.message()));
+            const CliRun refused = CliRun::run({QStringLiteral("--data"), dataFolder, QStringLiteral("restore"), QStringLiteral("--from"), stick, QStringLiteral("--yes")});
+            QVERIFY2(refused.code == 1 && refused.err.contains(QStringLiteral("is incomplete")), qPrintable(refused.err));
+            QCOMPARE(stateOfData(dataFolder), QStringLiteral("B"));
+        } else {
+            // The previous backup stays whole and restores.
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QTemporaryDir elsewhere;
+            QVERIFY(Backup::restore(elsewhere.path(), info).ok());
+            QCOMPARE(stateOfData(elsewhere.path()), QStringLiteral("A"));
+            QCOMPARE(stateOfLetters(elsewhere.path()), QStringLiteral("A"));
+        }
+        // The next backup sweeps up and is whole.
+        const CliRun next = CliRun::run({QStringLiteral("--data"), dataFolder, QStringLiteral("backup"), QStringLiteral("--to"), stick});
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(QLatin1Char(' '))));
+        QVERIFY(Backup::inspect(folder, &info).ok());
+        QTemporaryDir elsewhere;
+        QVERIFY(Backup::restore(elsewhere.path(), info).ok());
+        QCOMPARE(stateOfData(elsewhere.path()), QStringLiteral("B"));
+        QCOMPARE(stateOfLetters(elsewhere.path()), QStringLiteral("B"));
+        return;
+    }
+
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(folder, &checked).ok());
+    QVERIFY(killedAt([&](const Backup::Progress& p) { return Backup::restore(dataFolder, checked, nullptr, p); }, Backup::Step(step), nth));
+    QCOMPARE(stagingIn(dataFolder).size(), 1);
+    // The next start (here "check") finishes the restore or undoes it: never the database of one
+    // state with the letters of another.
+    const CliRun check = CliRun::run({QStringLiteral("--data"), dataFolder, QStringLiteral("check")});
+    QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
+    QVERIFY2(check.out.contains(after == QLatin1String("B") ? QStringLiteral("finished a restore") : QStringLiteral("interrupted")), qPrintable(check.out));
+    QCOMPARE(stagingIn(dataFolder), QStringList());
+    QVERIFY2(leftovers(dataFolder).isEmpty(), qPrintable(leftovers(dataFolder).join(QLatin1Char(' '))));
+    QCOMPARE(stateOfData(dataFolder), after);
+    QCOMPARE(stateOfLetters(dataFolder), after);
+    QCOMPARE(valueOn(live(dataFolder), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('_RESTORE', '_BACKUP')")), qint64(0));
+    const QStringList aside = QDir(dataFolder).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries);
+    if (after == QLatin1String("B")) {
+        // What was there is kept, database and letters together.
+        QCOMPARE(aside.size(), 2);
+        QVERIFY(QFileInfo(dataFolder + QLatin1Char('/') + aside.filter(QStringLiteral("vesperon.db")).value(0)).isFile());
+        QCOMPARE(readFile(dataFolder + QLatin1Char('/') + aside.filter(QStringLiteral("Letters")).value(0) + QStringLiteral("/0.pdf")), QByteArray("C letter"));
+    } else {
+        QCOMPARE(aside, QStringList());
+    }
+}
+
+void TestBackup::killedCommandLineIsTidiedByTheNext_data() {
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("backup, SIGKILL") << "backup" << int(SIGKILL);
+    QTest::newRow("backup, SIGTERM") << "backup" << int(SIGTERM);
+    QTest::newRow("restore, SIGKILL") << "restore" << int(SIGKILL);
+    // Not killed: a run still going keeps its temporaries while others tidy, and ends whole.
+    QTest::newRow("backup, still running") << "backup" << 0;
+    QTest::newRow("restore, still running") << "restore" << 0;
+}
+
+// The command line killed while it copies a large Letters folder; the next backup, or "check",
+// leaves nothing behind, and the data are whole.
+void TestBackup::killedCommandLineIsTidiedByTheNext() {
+    QFETCH(QString, run);
+    QFETCH(int, signal);
+    TestData data;
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    const QByteArray page(64 * 1024, 'x');
+    for (int i = 0; i < 400; ++i) writeFile(QStringLiteral("%1/Letters/big%2.pdf").arg(data.folder()).arg(i), page);
+    Database::closeCurrent();
+    const QString stick = m_work.filePath(QStringLiteral("cli-killed-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+    QVERIFY(QDir().mkpath(stick));
+    const QString folder = Platform::backupFolderOn(stick);
+    const QStringList backup = {QStringLiteral("--data"), data.folder(), QStringLiteral("backup"), QStringLiteral("--to"), stick};
+    if (run == QLatin1String("restore")) QVERIFY(CliRun::run(backup).code == 0);
+    // Stopped as soon as its Letters copy is begun, then sent the signal.
+    const QString watched = run == QLatin1String("backup") ? folder : data.folder();
+    const auto begun = [&] {
+        QDir dir(watched);
+        for (const QString& n : dir.entryList({QStringLiteral("*.part")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (n.startsWith(QStringLiteral("Letters.")) || QDir(dir.filePath(n)).exists(QStringLiteral("Letters"))) return true;
+        return false;
+    };
+    QProcess p;
+    p.start(CliRun::program(), run == QLatin1String("backup") ? backup
+                                                               : QStringList{QStringLiteral("--data"), data.folder(), QStringLiteral("restore"),
+                                                                             QStringLiteral("--from"), stick, QStringLiteral("--yes")});
+    QVERIFY(p.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!begun() && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
+    QVERIFY2(p.state() == QProcess::Running, "the run ended before its Letters copy was seen");
+    if (signal == 0) {
+        ::kill(pid_t(p.processId()), SIGSTOP);
+        const QStringList going = leftovers(watched);
+        QStringList done;
+        QVERIFY(Backup::tidy(watched, QString(), &done).ok());
+        QVERIFY(Backup::tidy(folder, QString(), &done).ok());
+        QCOMPARE(done, QStringList());
+        QCOMPARE(leftovers(watched), going);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY2(leftovers(watched).isEmpty(), qPrintable(leftovers(watched).join(QLatin1Char(' '))));
+        QVERIFY(Backup::inspect(folder, nullptr).ok());
+        return;
+    }
+    ::kill(pid_t(p.processId()), signal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!leftovers(watched).isEmpty());
+
+    const CliRun next = run == QLatin1String("backup") ? CliRun::run(backup) : CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("check")});
+    QVERIFY2(next.code == 0, qPrintable(next.err));
+    QVERIFY2(leftovers(watched).isEmpty(), qPrintable(leftovers(watched).join(QLatin1Char(' '))));
+    QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(QLatin1Char(' '))));
+    QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
+    QCOMPARE(QDir(data.folder() + QStringLiteral("/Letters")).entryList(QDir::Files).size(), 403);
+    QVERIFY(Backup::inspect(folder, nullptr).ok());
+}
+
+void TestBackup::killedRestoreToAServerIsSettled_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("all copied and checked") << int(Backup::Step::Staged) << "C";
+    QTest::newRow("data kept aside, journal written") << int(Backup::Step::KeptAside) << "C";
+    QTest::newRow("server's data replaced") << int(Backup::Step::DatabaseInPlace) << "B";
+}
+
+// A workstation's restore to a server, killed: "check" on the workstation finishes or undoes it
+// by what the server holds.
+void TestBackup::killedRestoreToAServerIsSettled() {
+    QFETCH(int, step);
+    QFETCH(QString, after);
+    QVERIFY2(TestServer::available(), "no test server");
+    const QString server = TestServer::freshDatabase();
+    QTemporaryDir station;
+    QVERIFY(CliRun::run({QStringLiteral("--db"), server, QStringLiteral("init")}).code == 0);
+    const auto stateOnServer = [&] {
+        Status st;
+        auto db = Database::open(server, Database::Open::Existing, &st);
+        Record r(TableId::PARISHN);
+        return db && db->fetch(PAR::KEY_SURNAME, {QStringLiteral("State")}, r).ok() ? r.get(PAR::Town) : QStringLiteral("none");
+    };
+    const auto setStateOnServer = [&](const QString& state) {
+        Status st;
+        auto db = Database::open(server, Database::Open::Existing, &st);
+        QVERIFY2(db, qPrintable(st.message()));
+        setState(*db, station.path(), state);
+    };
+    const QString stick = m_work.filePath(QStringLiteral("server-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+    QVERIFY(QDir().mkpath(stick));
+    const QString folder = Platform::backupFolderOn(stick);
+    setStateOnServer(QStringLiteral("B"));
+    Database::setServer(server);
+    const Status taken = Backup::take(station.path(), folder);
+    QVERIFY2(taken.ok(), qPrintable(taken.message()));
+    setStateOnServer(QStringLiteral("C"));
+    Backup::Info checked;
+    QVERIFY(Backup::inspect(folder, &checked).ok());
+    const QString dataFolder = station.path();
+    const bool killed = killedAt([&](const Backup::Progress& p) { return Backup::restore(dataFolder, checked, nullptr, p); }, Backup::Step(step), 1);
+    Database::setServer(QString());
+    QVERIFY(killed);
+    QCOMPARE(stagingIn(dataFolder).size(), 1);
+
+    const CliRun check = CliRun::run({QStringLiteral("--data"), dataFolder, QStringLiteral("--db"), server, QStringLiteral("check")});
+    QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
+    QCOMPARE(stagingIn(dataFolder), QStringList());
+    QCOMPARE(stateOnServer(), after);
+    QCOMPARE(stateOfLetters(dataFolder), after);
+    QCOMPARE(QDir(dataFolder).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries).size(), after == QLatin1String("B") ? 2 : 0);
+}
+
+void TestBackup::missingDriveIsRefused_data() {
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("a drive letter with no drive") << "E";
+    QTest::newRow("a folder that is not there") << m_work.filePath(QStringLiteral("unplugged/STICK"));
+}
+
+void TestBackup::missingDriveIsRefused() {
+    QFETCH(QString, drive);
+    TestData data;
+    const CliRun run = CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("backup"), QStringLiteral("--to"), drive}, {}, m_work.path());
+    QVERIFY2(run.code == 1, qPrintable(run.out));
+    QVERIFY2(run.err.contains(QStringLiteral("the backup failed")) && run.err.contains(QStringLiteral("is not there")), qPrintable(run.err));
+    // Nothing made on the local disk in place of the drive.
+    QVERIFY(!QFileInfo::exists(QDir(m_work.path()).filePath(drive)));
+    QVERIFY(!QFileInfo::exists(m_work.filePath(QStringLiteral("unplugged"))));
+}
+
+void TestBackup::brokenHistoryIsRefusedBeforeAnythingIsReplaced() {
+    TestData data;
+    setState(data.db(), data.folder(), QStringLiteral("A"));
+    Database::closeCurrent();
+    // A history edited behind the program's back travels into the backup.
+    QVERIFY(execOn(live(data.folder()), QStringLiteral("UPDATE _HISTORY SET UserName = 'someone else' WHERE Seq = (SELECT min(Seq) FROM _HISTORY)")));
+    const QString stick = m_work.filePath(QStringLiteral("stick-history"));
+    QVERIFY(QDir().mkpath(stick));
+    QVERIFY(CliRun::run({QStringLiteral("--data"), data.folder(), QStringLiteral("backup"), QStringLiteral("--to"), stick}).code == 0);
+    TestData other;
+    setState(other.db(), other.folder(), QStringLiteral("C"));
+    Database::closeCurrent();
+    const QByteArray before = fileHash(live(other.folder()));
+    const CliRun run = CliRun::run({QStringLiteral("--data"), other.folder(), QStringLiteral("restore"), QStringLiteral("--from"), stick, QStringLiteral("--yes")});
+    QVERIFY2(run.code == 1 && run.err.contains(QStringLiteral("history")) && run.err.contains(QStringLiteral("nothing was restored")), qPrintable(run.err));
+    QCOMPARE(fileHash(live(other.folder())), before);
+    QCOMPARE(stateOfLetters(other.folder()), QStringLiteral("C"));
+    QCOMPARE(QDir(other.folder()).entryList({QStringLiteral("*before-restore*"), QStringLiteral("restore.*")}, QDir::AllEntries), QStringList());
 }
 
 void TestBackup::theWindows() {
