@@ -1,6 +1,7 @@
 #include "core/Backup.h"
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "core/History.h"
 #include "core/SafeFile.h"
 #include <QDeadlineTimer>
 #include <QDir>
@@ -397,6 +398,9 @@ Status Backup::restore(const QString& dataFolder, const Info& checked, QString* 
         if (!hadLive) st = exec(dst.db, "PRAGMA journal_mode=WAL", QStringLiteral("The restored data cannot be opened"));
         if (!st.ok()) return st;
     }
+    // The restored history vouches for itself: the anchor kept beside the data replaced (which
+    // may be further on) goes, and the next opening writes the restored one's.
+    QFile::remove(History::anchorFile(live));
     // What is live now is read back and checked as a backup is.
     st = checkDatabase(live, Depth::Quick, nullptr);
     if (!st.ok()) return Status::error(QStringLiteral("The restored data failed their check: %1").arg(st.message()));
