@@ -80,6 +80,7 @@ std::optional<Action> actionFrom(const QString& name) {
     if (name == QLatin1String("change")) return Action::Change;
     if (name == QLatin1String("delete")) return Action::Delete;
     if (name == QLatin1String("restore")) return Action::Restore;
+    if (name == QLatin1String("baseline")) return Action::Baseline;
     return std::nullopt;
 }
 
@@ -160,14 +161,34 @@ QString user() {
 
 Status ensureTable(Database& db) {
     Status st;
-    // A head made here starts where the history ends; one that was there and lost its row is
-    // not made again (install refuses to write on it).
     const bool hadHead = db.hasTable(QStringLiteral("_HISTORY_HEAD"), &st);
     if (st.ok()) st = db.exec(createSql(db.engine()));
     if (st.ok()) st = db.exec(kCreateIndex);
-    if (st.ok() && !hadHead) st = db.exec(createHeadSql(db.engine()));
-    if (st.ok() && !hadHead) st = db.exec(kAdoptHead);
-    return st;
+    if (!st.ok() || hadHead) return st;
+    // The head is made once. A database whose head went while the anchor file beside it stayed
+    // gets none: install refuses to write on it, and check tells why.
+    Transaction tx(db);
+    if (!(st = tx.status()).ok() || !(st = db.exec(createHeadSql(db.engine()))).ok()) return st;
+    if (db.engine() == Database::Engine::Embedded && QFileInfo::exists(anchorFile(db.path()))) return tx.commit();
+    // Records from before the history are taken in as found, so that each record's history
+    // tells its state; the head then starts where the history ends.
+    for (const TableDef& t : Catalogue::tables()) {
+        if (!recorded(t)) continue;
+        const QString table = Schema::quoted(t.name);
+        Status written;
+        st = db.step(QStringLiteral("SELECT %1 FROM %2 WHERE NOT EXISTS (SELECT 1 FROM _HISTORY h WHERE h.RecId = %2._RecId AND h.TableName = ?) "
+                                    "ORDER BY _RecId")
+                         .arg(Schema::columnList(t), table),
+                     {t.name}, QStringLiteral("Reading %1").arg(t.name), [&](const Row& row) {
+                         const QByteArray fields = insertFields(t, row);
+                         written = append(db, t, row.integer(int(t.fields.size())), Action::Baseline, fields.isEmpty() ? QByteArrayLiteral("[]") : fields);
+                         return written.ok();
+                     });
+        if (st.ok()) st = written;
+        if (!st.ok()) return st;
+    }
+    if (!(st = db.exec(kAdoptHead)).ok()) return st;
+    return tx.commit();
 }
 
 bool recorded(const TableDef& t) {
@@ -185,6 +206,7 @@ QString actionName(Action a) {
     case Action::Change: return QStringLiteral("change");
     case Action::Delete: return QStringLiteral("delete");
     case Action::Restore: return QStringLiteral("restore");
+    case Action::Baseline: return QStringLiteral("baseline");
     }
     return QString();
 }
@@ -609,7 +631,7 @@ struct Replay {
             return;
         }
         State& state = records[recId];
-        const bool starts = action == "insert" || action == "restore";
+        const bool starts = action == "insert" || action == "restore" || action == "baseline";
         if (starts) state = State{QJsonObject(), true};
         const QJsonArray list = QJsonDocument::fromJson(fields.toByteArray()).array();
         for (const QJsonValue& v : list) {
@@ -678,13 +700,15 @@ Status verify(Database& db, const Checks& checks, QStringList* notes) {
     if (!(st = readHead(db, &head)).ok()) return st;
     // Anchors kept apart from the rows: the file beside an embedded database, and one given.
     std::vector<std::pair<Anchor, QString>> anchors;
+    std::optional<Anchor> filed;
     if (db.engine() == Database::Engine::Embedded) {
-        std::optional<Anchor> filed;
         if (!(st = readAnchorFile(anchorFile(db.path()), &filed)).ok()) return st;
         if (filed) anchors.emplace_back(*filed, QStringLiteral("the anchor kept beside the database"));
     }
     if (checks.anchor) anchors.emplace_back(*checks.anchor, QStringLiteral("the anchor given"));
 
+    // A head is made before the anchor file is first written.
+    if (!head.table && filed && filed->entries > 0) return edited(QStringLiteral("its head was removed"));
     const bool kept = hasTable(db, &st);
     if (!st.ok()) return st;
     if (!kept) {

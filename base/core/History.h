@@ -22,8 +22,9 @@ namespace History {
 // Recorded in place of a password's value.
 inline constexpr const char* kChanged = "changed";
 
-// Restore: a deleted record put back (an insert that names the delete it undoes).
-enum class Action { Insert, Change, Delete, Restore };
+// Restore: a deleted record put back (an insert that names the delete it undoes). Baseline: a
+// record that was there before the history kept it, taken in as it was found.
+enum class Action { Insert, Change, Delete, Restore, Baseline };
 
 struct FieldChange {
     QString field;       // "SURNAME"

@@ -30,6 +30,7 @@ private slots:
     void anEditedHistoryIsNoticed();
     void theAnchorIsPrintedAndCompared();
     void theAnchorBesideTheDatabaseIsKept();
+    void recordsFromBeforeTheHistoryAreTakenInAsFound();
     void commandLineNamesItsUserAndFilters();
 
 private:
@@ -454,6 +455,28 @@ void TestHistory::theAnchorBesideTheDatabaseIsKept() {
     const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check")});
     QCOMPARE(check.code, 1);
     QVERIFY2(check.err.contains(QStringLiteral("anchor kept beside the database")), qPrintable(check.err));
+}
+
+void TestHistory::recordsFromBeforeTheHistoryAreTakenInAsFound() {
+    TestData data;
+    (void)parishioner(data.db());
+    // A database kept before its history had a head, with a record older than its history.
+    QVERIFY(sql(data.db(), QStringLiteral("DROP TABLE _HISTORY_HEAD; INSERT INTO \"PARISHN\" (\"Surname\", _Version) VALUES ('Older', 1)")));
+    Database::closeCurrent();
+    QFile::remove(History::anchorFile(QDir(data.folder()).filePath(Database::fileName())));
+
+    Database& db = data.db();
+    qint64 older = 0;
+    QVERIFY(db.step(QStringLiteral("SELECT _RecId FROM \"PARISHN\" WHERE \"Surname\" = 'Older'"), {}, QStringLiteral("test"),
+                    [&](const Row& row) { older = row.integer(0); return false; }).ok());
+    const QList<History::Entry> h = of(db, QStringLiteral("PARISHN"), older);
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h[0].action, History::Action::Baseline);
+    QCOMPARE(fieldNames(h[0]), QStringList{QStringLiteral("Surname")});
+    QCOMPARE(h[0].fields[0].after.toString(), QStringLiteral("Older"));
+    Database::closeCurrent();
+    const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check"), QStringLiteral("--deep")});
+    QVERIFY2(check.code == 0, qPrintable(check.err));
 }
 
 void TestHistory::commandLineNamesItsUserAndFilters() {
