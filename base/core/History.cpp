@@ -137,6 +137,13 @@ bool hasTable(Database& db, Status* st) {
     return db.hasTable(QStringLiteral("_HISTORY"), st);
 }
 
+// The anchor file belongs to the parish's own database file (not to a copy of it being
+// staged or checked elsewhere under another name), and a server's database has none.
+std::optional<QString> anchorFileOf(const Database& db) {
+    if (db.engine() != Database::Engine::Embedded || QFileInfo(db.path()).fileName() != Database::fileName()) return std::nullopt;
+    return anchorFile(db.path());
+}
+
 }  // namespace
 
 void setUser(const QString& name) {
@@ -169,7 +176,7 @@ Status ensureTable(Database& db) {
     // gets none: install refuses to write on it, and check tells why.
     Transaction tx(db);
     if (!(st = tx.status()).ok() || !(st = db.exec(createHeadSql(db.engine()))).ok()) return st;
-    if (db.engine() == Database::Engine::Embedded && QFileInfo::exists(anchorFile(db.path()))) return tx.commit();
+    if (const std::optional<QString> file = anchorFileOf(db); file && QFileInfo::exists(*file)) return tx.commit();
     // Records from before the history are taken in as found, so that each record's history
     // tells its state; the head then starts where the history ends.
     for (const TableDef& t : Catalogue::tables()) {
@@ -505,6 +512,30 @@ Status foreignObjects(Database& db, QStringList* changing, QStringList* inert) {
     });
 }
 
+// Reads that must agree (the head, the chain's end, the rows) see one moment of the database,
+// whatever other programs commit meanwhile; inside a caller's transaction they do already.
+class Snapshot {
+public:
+    explicit Snapshot(Database& db) : m_db(db) {
+        if (db.inTransaction()) return;
+        m_status = db.exec(Schema::beginSnapshot(db.engine()));
+        m_open = m_status.ok();
+    }
+    ~Snapshot() { end(); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    const Status& status() const { return m_status; }
+    void end() {
+        if (m_open) (void)m_db.exec(QStringLiteral("ROLLBACK"));   // it only read
+        m_open = false;
+    }
+
+private:
+    Database& m_db;
+    Status m_status;
+    bool m_open = false;
+};
+
 Status edited(const QString& why) {
     return Status::error(QStringLiteral("The history of changes was edited outside Vesperon: %1").arg(why), Status::Invalid);
 }
@@ -555,26 +586,30 @@ Status install(Database& db) {
                              Status::Invalid);
     if (!hasTable(db, &st)) return st;
     // Nothing is written on top of a history that was cut short or written anew: the head and
-    // the anchor file are what show it.
+    // the anchor file are what show it. The file is read first: the chain read after it has
+    // reached at least what it names, whoever writes meanwhile.
+    const std::optional<QString> file = anchorFileOf(db);
+    std::optional<Anchor> filed;
+    if (file && !(st = readAnchorFile(*file, &filed)).ok()) return st;
     Anchor last;
     Head head;
-    if ((st = lastEntry(db, &last)).ok()) st = readHead(db, &head);
-    if (!st.ok()) return st;
-    const QString refused = QStringLiteral("The history of changes in %1 was edited outside Vesperon (%2); nothing is written to it until that "
-                                           "is sorted out (\"vesperon-cli check\" tells more; a backup can be restored)");
-    if (head.table && !head.row) return Status::error(refused.arg(db.path(), QStringLiteral("its head was removed")), Status::Invalid);
-    if (head.row && (head.anchor.entries != last.entries || head.anchor.hash != last.hash))
-        return Status::error(refused.arg(db.path(), QStringLiteral("it no longer ends where it ended")), Status::Invalid);
-    if (db.engine() == Database::Engine::Embedded) {
-        const QString file = anchorFile(db.path());
-        std::optional<Anchor> filed;
-        if (!(st = readAnchorFile(file, &filed)).ok()) return st;
-        QString why;
-        if (filed && !(st = reaches(db, *filed, last.entries, &why)).ok()) return st;
-        if (!why.isEmpty()) return Status::error(refused.arg(db.path(), QStringLiteral("it does not reach the anchor kept beside it")), Status::Invalid);
-        if (last.entries > 0 && (!filed || filed->entries != last.entries || filed->hash != last.hash) && !(st = writeAnchorFile(file, last)).ok())
+    QString why;
+    {
+        Snapshot moment(db);
+        if (!(st = moment.status()).ok() || !(st = lastEntry(db, &last)).ok() || !(st = readHead(db, &head)).ok()) return st;
+        if (head.table && !head.row) why = QStringLiteral("its head was removed");
+        else if (head.row && (head.anchor.entries != last.entries || head.anchor.hash != last.hash))
+            why = QStringLiteral("it no longer ends where it ended");
+        else if (filed && !(st = reaches(db, *filed, last.entries, &why)).ok())
             return st;
     }
+    if (!why.isEmpty())
+        return Status::error(QStringLiteral("The history of changes in %1 was edited outside Vesperon (%2); nothing is written to it until that "
+                                            "is sorted out (\"vesperon-cli check\" tells more; a backup can be restored)")
+                                 .arg(db.path(), why),
+                             Status::Invalid);
+    if (file && last.entries > 0 && (!filed || filed->entries != last.entries || filed->hash != last.hash) && !(st = writeAnchorFile(*file, last)).ok())
+        return st;
     return db.exec(db.engine() == Database::Engine::Server ? kServerGuards : kGuards);
 }
 
@@ -696,16 +731,19 @@ Status verify(Database& db, const Checks& checks, QStringList* notes) {
         return Status::error(QStringLiteral("%1 holds %2 that Vesperon did not make, which could change or hold back what Vesperon writes")
                                  .arg(db.path(), changing.join(QStringLiteral(", "))),
                          Status::Invalid);
-    Head head;
-    if (!(st = readHead(db, &head)).ok()) return st;
-    // Anchors kept apart from the rows: the file beside an embedded database, and one given.
+    // Anchors kept apart from the rows: the file beside an embedded database (read before the
+    // rows, which have reached it whoever writes meanwhile), and one given.
     std::vector<std::pair<Anchor, QString>> anchors;
     std::optional<Anchor> filed;
-    if (db.engine() == Database::Engine::Embedded) {
-        if (!(st = readAnchorFile(anchorFile(db.path()), &filed)).ok()) return st;
+    if (const std::optional<QString> file = anchorFileOf(db)) {
+        if (!(st = readAnchorFile(*file, &filed)).ok()) return st;
         if (filed) anchors.emplace_back(*filed, QStringLiteral("the anchor kept beside the database"));
     }
     if (checks.anchor) anchors.emplace_back(*checks.anchor, QStringLiteral("the anchor given"));
+    Snapshot moment(db);
+    if (!(st = moment.status()).ok()) return st;
+    Head head;
+    if (!(st = readHead(db, &head)).ok()) return st;
 
     // A head is made before the anchor file is first written.
     if (!head.table && filed && filed->entries > 0) return edited(QStringLiteral("its head was removed"));
@@ -766,7 +804,9 @@ Status verify(Database& db, const Checks& checks, QStringList* notes) {
 
 Status anchor(Database& db, Anchor* out) {
     *out = Anchor();
-    Status st = verify(db);
+    Snapshot moment(db);   // the end given is the one found whole
+    Status st = moment.status();
+    if (st.ok()) st = verify(db);
     if (!st.ok()) return st;
     const bool kept = hasTable(db, &st);
     return st.ok() && kept ? lastEntry(db, out) : st;
