@@ -6,15 +6,15 @@
 #include "core/SafeFile.h"
 #include "core/Schema.h"
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 #include <functional>
@@ -676,7 +676,7 @@ struct Replay {
         }
     }
 
-    // Every record of the recorded tables against its state; the first few that differ.
+    // Every record of the recorded tables against its state; *problems hears each that does not fit.
     Status compare(Database& db, QStringList* problems) {
         for (const TableDef& t : Catalogue::tables()) {
             if (!recorded(t)) continue;
