@@ -350,6 +350,7 @@ void TestHistory::anEditedHistoryIsNoticed_data() {
         << "CREATE FUNCTION hide() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$; "
            "CREATE TRIGGER hide BEFORE INSERT ON _history FOR EACH ROW EXECUTE FUNCTION hide()"
         << false << false << true << "a trigger \"hide\"";
+    QTest::newRow("a view of someone else's") << "CREATE VIEW names AS SELECT \"Surname\" FROM \"PARISHN\"" << "" << false << false << false << "";
     QTest::newRow("a trigger on a register") << "CREATE TRIGGER later AFTER UPDATE ON \"PARISHN\" BEGIN SELECT 1; END"
                                              << "CREATE RULE later AS ON UPDATE TO \"PARISHN\" DO ALSO NOTHING" << false << false << true
                                              << "\"later\" on PARISHN";
@@ -387,6 +388,8 @@ void TestHistory::anEditedHistoryIsNoticed() {
     const CliRun check = CliRun::run(args);
     QCOMPARE(check.code, told.isEmpty() ? 0 : 1);
     QVERIFY2(check.err.contains(told), qPrintable(check.err));
+    // What changes nothing is named, and the data are still sound.
+    QCOMPARE(check.out.contains(QStringLiteral("holds a view \"names\" that Vesperon did not make")), edit.startsWith(QLatin1String("CREATE VIEW")));
     if (!told.isEmpty() && (deep || anchored)) {
         // Not seen without the deeper look (the embedded engine's anchor file sees what the
         // anchor given does).
