@@ -53,6 +53,15 @@ int runInit(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }
 
 int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    History::Checks checks;
+    checks.deep = a.flag(QStringLiteral("--deep"));
+    if (const auto given = a.option(QStringLiteral("--anchor"))) {
+        checks.anchor = History::Anchor::parse(*given);
+        if (!checks.anchor) {
+            err << "vesperon-cli: \"" << *given << "\" is not an anchor of the history (\"vesperon-cli history --anchor\" prints one, such as 1234:3fa9c2e18b7d40aa51c6)\n";
+            return 2;
+        }
+    }
     const auto where = Cli::location(a, err);
     if (!where) return 1;
     // What killed backups and restores left goes first, and a restore is finished or undone:
@@ -74,7 +83,8 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
     st = db->integrityCheck(&detail);
     QStringList missing;
     if (st.ok()) missing = db->missingSchema(&st);
-    if (st.ok()) st = History::verify(*db);
+    QStringList notes;
+    if (st.ok()) st = History::verify(*db, checks, &notes);
     const int v = st.ok() ? db->schemaVersion(&st) : -1;
     int abandoned = 0;
     if (st.ok()) st = db->removeAbandonedRuns(&abandoned);
@@ -94,6 +104,8 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << "vesperon-cli: " << db->path() << " lacks " << missing.join(QStringLiteral(", ")) << "; \"init\" makes them again\n";
         return 1;
     }
+    // Objects of someone else's that change nothing are told, not held against the data.
+    for (const QString& note : std::as_const(notes)) out << db->path() << ": holds " << note << " that Vesperon did not make\n";
     out << db->path() << ": sound, schema version " << v;
     if (v < Database::kSchemaVersion) out << " (\"init\" upgrades it to " << Database::kSchemaVersion << ")";
     out << "\n";
@@ -105,4 +117,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
 VESPERON_CLI_COMMAND(init, QStringLiteral("init"), QStringLiteral("init [--default-user NAME] [--default-manager NAME]   (the password of each account named is read from standard input, the user's first)"), runInit,
                      {Cli::text("--default-user", "NAME"), Cli::text("--default-user-password", "PW"), Cli::text("--default-manager", "NAME"),
                       Cli::text("--default-manager-password", "PW")})
-VESPERON_CLI_COMMAND(check, QStringLiteral("check"), QStringLiteral("check"), runCheck, {})
+VESPERON_CLI_COMMAND(check, QStringLiteral("check"),
+                     QStringLiteral("check [--deep] [--anchor N:HASH]   (--deep compares every record with its history; --anchor, with one "
+                                    "written down from \"history --anchor\")"),
+                     runCheck, {Cli::flag("--deep"), Cli::text("--anchor", "N:HASH")})

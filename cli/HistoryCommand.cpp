@@ -38,11 +38,27 @@ Status writeCsv(const QString& target, const QList<History::Entry>& entries) {
     return file.commit();
 }
 
+// The chain's anchor, to write down or e-mail: "check --anchor" later shows whether the
+// history still reaches it unchanged. Only a history found whole is given one.
+int printAnchor(const CliArgs& a, QTextStream& out, QTextStream& err) {
+    Database* db = Cli::open(a, err, Cli::Access::ReadOnly);
+    if (!db) return 1;
+    History::Anchor anchor;
+    const Status st = History::anchor(*db, &anchor);
+    if (!st.ok()) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return 1;
+    }
+    out << anchor.text() << "\n";
+    return 0;
+}
+
 int runHistory(const CliArgs& a, QTextStream& out, QTextStream& err) {
     if (a.positional().size() != 1) {
-        err << Cli::usagePrefix() << "history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE]\n";
+        err << Cli::usagePrefix() << "history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE] | history --anchor\n";
         return 2;
     }
+    if (a.flag(QStringLiteral("--anchor"))) return printAnchor(a, out, err);
     History::Filter filter;
     if (const auto t = a.option(QStringLiteral("--table"))) {
         if (!Catalogue::find(*t)) {
@@ -83,7 +99,8 @@ int runHistory(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(history, QStringLiteral("history"),
-                     QStringLiteral("history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE]   the history of changes, newest first"),
+                     QStringLiteral("history [--table T] [--record N] [--user U] [--since YYYY/MM/DD] [--csv FILE]   the history of changes, newest first; "
+                                    "history --anchor   where it ends, to write down for \"check --anchor\""),
                      runHistory,
                      {Cli::text("--table", "T"), Cli::whole("--record", 1, std::numeric_limits<qint64>::max()), Cli::date("--since"),
-                      Cli::text("--csv", "FILE")})
+                      Cli::text("--csv", "FILE"), Cli::flag("--anchor")})

@@ -871,6 +871,9 @@ Status Backup::restore(const QString& dataFolder, const Info& checked, QString* 
     if (progress) progress(Step::KeptAside, QString());
     st = writeJournal(staging, j);
     if (!st.ok()) return st;
+    // The restored history vouches for itself: the anchor kept beside the data replaced (which
+    // may be further on) goes, and the next opening writes the restored one's.
+    QFile::remove(History::anchorFile(live));
 
     // From here a kill is finished by the next start: the journal says what goes where.
     const auto failed = [&](const QString& why) {

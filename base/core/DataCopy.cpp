@@ -156,8 +156,9 @@ Outcome copy(Database& from, Database& to, bool replace, const std::function<boo
             if (t.name == QLatin1String("_HISTORY")) continue;
             if (!(st = to.exec(QStringLiteral("DELETE FROM %1").arg(t.name))).ok()) return out;
         }
-        if (!(st = History::replaceAll(to)).ok()) return out;
     }
+    // Also into an empty target: the history's head then follows the history copied.
+    if (!(st = History::replaceAll(to)).ok()) return out;
     for (const Table& t : tables) {
         if (progress && !progress(t.label)) {
             st = Status::error(QStringLiteral("The copy was stopped; nothing was kept."));

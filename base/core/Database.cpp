@@ -897,7 +897,6 @@ Status Database::commit() {
         --m_depth;
         return st;
     }
-    m_chain.known = false;
     // A server ends a transaction in which a step failed with a rollback, even when asked to
     // commit: that is told as the failure it is.
     if (m_server && serverTransactionFailed()) {
@@ -910,6 +909,13 @@ Status Database::commit() {
         (void)rollback();
         return why;
     }
+    // The history's head goes with the rows it ends.
+    const Status head = History::writeHead(*this);
+    if (!head.ok()) {
+        (void)rollback();
+        return head;
+    }
+    m_chain.known = false;
     const Status st = exec(QStringLiteral("COMMIT"));
     if (!st.ok()) {
         // A commit that fails leaves the transaction open; undo it, so that the connection

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,8 +22,9 @@ namespace History {
 // Recorded in place of a password's value.
 inline constexpr const char* kChanged = "changed";
 
-// Restore: a deleted record put back (an insert that names the delete it undoes).
-enum class Action { Insert, Change, Delete, Restore };
+// Restore: a deleted record put back (an insert that names the delete it undoes). Baseline: a
+// record that was there before the history kept it, taken in as it was found.
+enum class Action { Insert, Change, Delete, Restore, Baseline };
 
 struct FieldChange {
     QString field;       // "SURNAME"
@@ -52,7 +54,10 @@ BASE_EXPORT bool recorded(const TableDef& t);
 BASE_EXPORT Status ensureTable(Database& db);
 BASE_EXPORT bool isSecret(const FieldDef& f);
 
-// The connection refuses changes and deletes of the history (done by Database on opening).
+// The connection refuses changes and deletes of the history (done by Database on opening a
+// connection that writes). Refused, so that nothing is written on top of them: a trigger or
+// rule that Vesperon did not make, and a history that no longer reaches its head or the
+// anchor file (whose anchor is brought up to date here otherwise).
 BASE_EXPORT Status install(Database& db);
 // The stored columns in order, each with whether it holds text (for copying the history whole).
 BASE_EXPORT std::vector<std::pair<QString, bool>> storedColumns();
@@ -81,9 +86,39 @@ struct Filter {
 // Newest first.
 BASE_EXPORT Status read(Database& db, const Filter& filter, QList<Entry>* out);
 
+// The end of the chain, kept apart from its rows so that rows cut from the end, or a chain
+// written anew, show: in the database itself (written in the transaction of the last row),
+// in a file beside an embedded database, and on paper or in an e-mail as text() prints it.
+struct Anchor {
+    qint64 entries = 0;   // the number of the last entry (0: no history yet)
+    QByteArray hash;      // that entry's hash in hex; one written down may be shortened
+    // "1234:3fa9c2e18b7d40aa51c6" (a shortened hash, enough to tell chains apart).
+    BASE_EXPORT QString text() const;
+    // The same form, the hash at least 16 digits long; nullopt for anything else.
+    BASE_EXPORT static std::optional<Anchor> parse(const QString& text);
+};
+// The file beside an embedded database that keeps its anchor as of the last time the database
+// was opened for writing.
+BASE_EXPORT QString anchorFile(const QString& databaseFile);
+
+struct Checks {
+    // Every record of the registers compared with the state its history ends in (slower).
+    bool deep = false;
+    // An anchor written down earlier: the chain must still hold that entry, unchanged.
+    std::optional<Anchor> anchor;
+};
 // Walks the chain; a row changed, removed or added outside the program fails with the first
-// row that does not fit. A file without a history passes.
-BASE_EXPORT Status verify(Database& db);
+// row that does not fit; so do rows cut from the end or all of them, the table dropped, the
+// numbers shifted and a chain that no longer reaches the head the database, the anchor file
+// beside it or checks.anchor keeps, and a trigger or rule that Vesperon did not make. A file
+// from before the history passes. *notes (optional) hears the objects that are not Vesperon's
+// but change nothing (views, tables), one line each.
+BASE_EXPORT Status verify(Database& db, const Checks& checks = {}, QStringList* notes = nullptr);
+// The anchor of a chain that verify() finds whole.
+BASE_EXPORT Status anchor(Database& db, Anchor* out);
+// Moves the database's head to the end of the chain when the transaction added to it; Database
+// calls it as every transaction commits (the head is written once per transaction, not per row).
+BASE_EXPORT Status writeHead(Database& db);
 
 // Puts a deleted record back from its delete row, as a new record whose history starts with a
 // restore naming that delete. A record is put back once. *restored (optional) hears the

@@ -22,6 +22,7 @@ QString what(const History::Entry& e) {
     case History::Action::Change: return QStringLiteral("Changed");
     case History::Action::Delete: return QStringLiteral("Deleted");
     case History::Action::Restore: return QStringLiteral("Put back");
+    case History::Action::Baseline: return QStringLiteral("Found");
     }
     return QString();
 }
@@ -132,7 +133,7 @@ Status HistoryWindow::fill() {
         // A record number used again after a delete begins a new record: show this one's.
         for (const History::Entry& e : std::as_const(all)) {
             m_entries << e;
-            if (e.action == History::Action::Insert || e.action == History::Action::Restore) break;
+            if (e.action == History::Action::Insert || e.action == History::Action::Restore || e.action == History::Action::Baseline) break;
         }
     }
     for (const History::Entry& e : std::as_const(m_entries)) {

@@ -2,6 +2,8 @@
 #include "core/History.h"
 #include "CliRun.h"
 #include "TestData.h"
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <sqlite3.h>
@@ -26,6 +28,9 @@ private slots:
     void bulkWorkIsRecordedAndTheHistoryCannotBeAltered();
     void anEditedHistoryIsNoticed_data();
     void anEditedHistoryIsNoticed();
+    void theAnchorIsPrintedAndCompared();
+    void theAnchorBesideTheDatabaseIsKept();
+    void recordsFromBeforeTheHistoryAreTakenInAsFound();
     void commandLineNamesItsUserAndFilters();
 
 private:
@@ -48,10 +53,12 @@ private:
     static bool sql(Database& db, const QString& statement) {
         if (db.engine() == Database::Engine::Server) {
             PGconn* c = PQconnectdb(Database::server().toUtf8().constData());
-            PGresult* r = PQexec(c, QStringLiteral("BEGIN; ALTER TABLE _history DISABLE TRIGGER _history_kept; %1; "
-                                                   "ALTER TABLE _history ENABLE TRIGGER _history_kept; COMMIT").arg(statement).toUtf8().constData());
+            PGresult* r = PQexec(c, QStringLiteral("BEGIN; ALTER TABLE _history DISABLE TRIGGER _history_kept; %1; COMMIT").arg(statement).toUtf8().constData());
             const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok) qWarning("%s", PQerrorMessage(c));
             PQclear(r);
+            // (Not there when the edit dropped the table.)
+            PQclear(PQexec(c, "ALTER TABLE _history ENABLE TRIGGER _history_kept"));
             PQfinish(c);
             return ok;
         }
@@ -60,6 +67,29 @@ private:
                   sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(raw);
         return ok;
+    }
+    // The chain written anew as someone who knows its form would: a value changed in every
+    // entry that has it and each hash recomputed with plain SHA-256, as UPDATE statements.
+    static QString rewrittenChain(Database& db) {
+        QStringList updates;
+        QByteArray prev;
+        const Status st = db.step(QStringLiteral("SELECT Seq, TableName, RecId, Action, UserName, At, Fields FROM _HISTORY ORDER BY Seq"), {},
+                                  QStringLiteral("test"), [&](const Row& row) {
+                                      QByteArray fields = row.bytes(6).toByteArray();
+                                      fields.replace("Naidoo", "Naicker");
+                                      QByteArray text = prev;
+                                      for (const QByteArray& part : {row.bytes(1).toByteArray(), QByteArray::number(row.integer(2)),
+                                                                      row.bytes(3).toByteArray(), row.bytes(4).toByteArray(), row.bytes(5).toByteArray(), fields})
+                                          text += '\x1f' + part;
+                                      prev = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+                                      updates << QStringLiteral("UPDATE _HISTORY SET Fields = '%1', Hash = '%2' WHERE Seq = %3")
+                                                     .arg(QString::fromUtf8(fields).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                                          QString::fromLatin1(prev))
+                                                     .arg(row.integer(0));
+                                      return true;
+                                  });
+        if (!st.ok()) qWarning("%s", qPrintable(st.message()));
+        return updates.join(QStringLiteral("; "));
     }
     static Record parishioner(Database& db) {
         Record r(TableId::PARISHN);
@@ -282,31 +312,174 @@ void TestHistory::bulkWorkIsRecordedAndTheHistoryCannotBeAltered() {
 }
 
 void TestHistory::anEditedHistoryIsNoticed_data() {
+    // Each edit is made with the database's own tool on a connection of its own; "@chain" is
+    // the chain written anew (rewrittenChain) followed by the rest of the edit.
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<bool>("noticed");
-    QTest::newRow("untouched") << "" << false;
-    QTest::newRow("a value changed") << "UPDATE _HISTORY SET Fields = replace(Fields, 'Naidoo', 'Naicker')" << true;
-    QTest::newRow("the user changed") << "UPDATE _HISTORY SET UserName = 'nobody' WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
-    QTest::newRow("a row removed") << "DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << true;
+    QTest::addColumn<QString>("serverEdit");   // where the server's language differs
+    QTest::addColumn<bool>("deep");            // only a record compared with its history shows it
+    QTest::addColumn<bool>("anchored");        // only the anchor written down before shows it
+    QTest::addColumn<bool>("refused");         // the program writes nothing on top of it
+    QTest::addColumn<QString>("told");         // in the check's message; empty: the check passes
+    const QString edited = QStringLiteral("history of changes was edited");
+    const QString headToo = QStringLiteral("UPDATE _HISTORY_HEAD SET Seq = (SELECT max(Seq) FROM _HISTORY), "
+                                           "Hash = (SELECT Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1)");
+    QTest::newRow("untouched") << "" << "" << true << true << false << "";
+    QTest::newRow("a value changed") << "UPDATE _HISTORY SET Fields = replace(Fields, 'Naidoo', 'Naicker')" << "" << false << false << false << edited;
+    QTest::newRow("the user changed") << "UPDATE _HISTORY SET UserName = 'nobody' WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << "" << false
+                                      << false << false << edited;
+    QTest::newRow("a row removed") << "DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) - 1 FROM _HISTORY)" << "" << false << false << false << edited;
     QTest::newRow("a row made up") << "INSERT INTO _HISTORY (Seq, TableName, RecId, Action, UserName, At, Fields, Hash) "
-                                      "SELECT Seq + 1, TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1" << true;
+                                      "SELECT Seq + 1, TableName, RecId, Action, UserName, At, Fields, Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1"
+                                   << "" << false << false << true << edited;
+    QTest::newRow("the last rows removed") << "DELETE FROM _HISTORY WHERE Seq > (SELECT max(Seq) - 2 FROM _HISTORY)" << "" << false << false << true
+                                           << "are missing from its end";
+    QTest::newRow("every row removed") << "DELETE FROM _HISTORY" << "" << false << false << true << "entries are missing";
+    QTest::newRow("the table dropped") << "DROP TABLE _HISTORY" << "" << false << false << true << "entries are missing";
+    QTest::newRow("the numbers shifted") << "UPDATE _HISTORY SET Seq = Seq + 1000" << "" << false << false << true << "entries before entry 1001";
+    QTest::newRow("the chain written anew") << "@chain" << "" << false << false << true << "no longer ends where it ended";
+    QTest::newRow("the chain and its head written anew") << "@chain; " + headToo << "" << false << true << false << "is not the one the anchor";
+    QTest::newRow("the last rows and the head cut") << "DELETE FROM _HISTORY WHERE Seq > (SELECT max(Seq) - 2 FROM _HISTORY); " + headToo << "" << false
+                                                    << true << false << "fewer than";
+    QTest::newRow("a record changed") << "UPDATE \"PARISHN\" SET \"FirstName\" = 'Pree'" << "" << true << false << false
+                                      << "record 1 of PARISHN differs from its history (FirstName)";
+    QTest::newRow("a record added") << "INSERT INTO \"PARISHN\" (\"Surname\", _Version) VALUES ('Ghost', 1)" << "" << true << false << false
+                                    << "of PARISHN has no history";
+    QTest::newRow("a record removed") << "DELETE FROM \"PARISHN\"" << "" << true << false << false << "record 1 of PARISHN is gone without a delete";
+    QTest::newRow("a trigger that drops history rows")
+        << "CREATE TRIGGER hide BEFORE INSERT ON _HISTORY BEGIN SELECT RAISE(IGNORE); END"
+        << "CREATE FUNCTION hide() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$; "
+           "CREATE TRIGGER hide BEFORE INSERT ON _history FOR EACH ROW EXECUTE FUNCTION hide()"
+        << false << false << true << "a trigger \"hide\"";
+    QTest::newRow("a view of someone else's") << "CREATE VIEW names AS SELECT \"Surname\" FROM \"PARISHN\"" << "" << false << false << false << "";
+    QTest::newRow("a trigger on a register") << "CREATE TRIGGER later AFTER UPDATE ON \"PARISHN\" BEGIN SELECT 1; END"
+                                             << "CREATE RULE later AS ON UPDATE TO \"PARISHN\" DO ALSO NOTHING" << false << false << true
+                                             << "\"later\" on PARISHN";
 }
 
 void TestHistory::anEditedHistoryIsNoticed() {
     QFETCH(QString, edit);
-    QFETCH(bool, noticed);
+    QFETCH(QString, serverEdit);
+    QFETCH(bool, deep);
+    QFETCH(bool, anchored);
+    QFETCH(bool, refused);
+    QFETCH(QString, told);
     TestData data;
-    Database& db = data.db();
-    Record r = parishioner(db);
+    Record r = parishioner(data.db());
     r.set(PAR::FirstName, QStringLiteral("Prya"));
-    QVERIFY(db.update(r).ok());
+    QVERIFY(data.db().update(r).ok());
+    QCOMPARE(r.rowId(), qint64(1));
+    // Opened again since, as the program is every day (which brings the anchor file up to date).
+    Database::closeCurrent();
+    Database& db = data.db();
     QVERIFY(History::verify(db).ok());
+    const CliRun printed = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("history"), QStringLiteral("--anchor")});
+    QVERIFY2(printed.code == 0, qPrintable(printed.err));
+    const QString anchor = printed.out.trimmed();
+
+    const bool server = db.engine() == Database::Engine::Server;
+    if (server && !serverEdit.isEmpty()) edit = serverEdit;
+    if (edit.startsWith(QLatin1String("@chain"))) edit.replace(0, 6, rewrittenChain(db));
     if (!edit.isEmpty()) QVERIFY(sql(db, edit));
     Database::closeCurrent();
 
+    QStringList args = data.cliArgs() + QStringList{QStringLiteral("check")};
+    if (deep) args << QStringLiteral("--deep");
+    if (anchored) args << QStringLiteral("--anchor") << anchor;
+    const CliRun check = CliRun::run(args);
+    QCOMPARE(check.code, told.isEmpty() ? 0 : 1);
+    QVERIFY2(check.err.contains(told), qPrintable(check.err));
+    // What changes nothing is named, and the data are still sound.
+    QCOMPARE(check.out.contains(QStringLiteral("holds a view \"names\" that Vesperon did not make")), edit.startsWith(QLatin1String("CREATE VIEW")));
+    if (!told.isEmpty() && (deep || anchored)) {
+        // Not seen without the deeper look (the embedded engine's anchor file sees what the
+        // anchor given does).
+        args.removeAll(QStringLiteral("--deep"));
+        if (anchored) args = args.mid(0, args.size() - 2);
+        const CliRun plain = CliRun::run(args);
+        QCOMPARE(plain.code, server || deep ? 0 : 1);
+    }
+    if (refused) {
+        Status st;
+        QVERIFY(!Database::open(data.location(), Database::Open::Existing, &st));
+        QVERIFY2(st.message().contains(QStringLiteral("nothing is written")), qPrintable(st.message()));
+    }
+}
+
+void TestHistory::theAnchorIsPrintedAndCompared() {
+    TestData data;
+    Record r = parishioner(data.db());
+    Database::closeCurrent();
+    const CliRun printed = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("history"), QStringLiteral("--anchor")});
+    QVERIFY2(printed.code == 0, qPrintable(printed.err));
+    const std::optional<History::Anchor> anchor = History::Anchor::parse(printed.out.trimmed());
+    QVERIFY2(anchor, qPrintable(printed.out));
+    History::Filter all;
+    QList<History::Entry> entries;
+    QVERIFY(History::read(data.db(), all, &entries).ok());
+    QCOMPARE(anchor->entries, entries.first().seq);
+
+    // The history goes on past an anchor written down: it still holds.
+    r.set(PAR::Surname, QStringLiteral("Pillay"));
+    QVERIFY(data.db().update(r).ok());
+    Database::closeCurrent();
+    const struct {
+        QString given;
+        int code;
+        QString told;
+    } cases[] = {
+        {anchor->text(), 0, QString()},
+        {QStringLiteral("%1:%2").arg(anchor->entries).arg(QString(20, QLatin1Char('0'))), 1, QStringLiteral("is not the one the anchor given names")},
+        {QStringLiteral("%1:%2").arg(anchor->entries + 5).arg(QString::fromLatin1(anchor->hash)), 1, QStringLiteral("fewer than")},
+        {QStringLiteral("last tuesday"), 2, QStringLiteral("is not an anchor")},
+    };
+    for (const auto& c : cases) {
+        const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check"), QStringLiteral("--anchor"), c.given});
+        QVERIFY2(check.code == c.code, qPrintable(c.given + QLatin1Char(' ') + check.err));
+        QVERIFY2(check.err.contains(c.told), qPrintable(check.err));
+    }
+}
+
+void TestHistory::theAnchorBesideTheDatabaseIsKept() {
+    TestData data;
+    if (data.db().engine() == Database::Engine::Server) QSKIP("a server's database has no folder of its own");
+    (void)parishioner(data.db());
+    Database::closeCurrent();
+    const QString file = History::anchorFile(QDir(data.folder()).filePath(Database::fileName()));
+    QFile::remove(file);
+    (void)data.db();   // opened to write: the file is written
+    QVERIFY(QFile::exists(file));
+    Database::closeCurrent();
+    // A history cut short with its head, and then opened again: still told, and not written on.
+    QVERIFY(sql(data.db(), QStringLiteral("DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) FROM _HISTORY); "
+                                          "UPDATE _HISTORY_HEAD SET Seq = Seq - 1, Hash = (SELECT Hash FROM _HISTORY ORDER BY Seq DESC LIMIT 1)")));
+    Database::closeCurrent();
+    Status st;
+    QVERIFY(!Database::open(data.folder(), Database::Open::Existing, &st));
     const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check")});
-    QCOMPARE(check.code, noticed ? 1 : 0);
-    QCOMPARE(check.err.contains(QStringLiteral("history of changes was edited")), noticed);
+    QCOMPARE(check.code, 1);
+    QVERIFY2(check.err.contains(QStringLiteral("anchor kept beside the database")), qPrintable(check.err));
+}
+
+void TestHistory::recordsFromBeforeTheHistoryAreTakenInAsFound() {
+    TestData data;
+    (void)parishioner(data.db());
+    // A database kept before its history had a head, with a record older than its history.
+    QVERIFY(sql(data.db(), QStringLiteral("DROP TABLE _HISTORY_HEAD; INSERT INTO \"PARISHN\" (\"Surname\", _Version) VALUES ('Older', 1)")));
+    Database::closeCurrent();
+    QFile::remove(History::anchorFile(QDir(data.folder()).filePath(Database::fileName())));
+
+    Database& db = data.db();
+    qint64 older = 0;
+    QVERIFY(db.step(QStringLiteral("SELECT _RecId FROM \"PARISHN\" WHERE \"Surname\" = 'Older'"), {}, QStringLiteral("test"),
+                    [&](const Row& row) { older = row.integer(0); return false; }).ok());
+    const QList<History::Entry> h = of(db, QStringLiteral("PARISHN"), older);
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h[0].action, History::Action::Baseline);
+    QCOMPARE(fieldNames(h[0]), QStringList{QStringLiteral("Surname")});
+    QCOMPARE(h[0].fields[0].after.toString(), QStringLiteral("Older"));
+    Database::closeCurrent();
+    const CliRun check = CliRun::run(data.cliArgs() + QStringList{QStringLiteral("check"), QStringLiteral("--deep")});
+    QVERIFY2(check.code == 0, qPrintable(check.err));
 }
 
 void TestHistory::commandLineNamesItsUserAndFilters() {
