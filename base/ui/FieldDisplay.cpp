@@ -62,10 +62,12 @@ std::optional<QVariant> FieldDisplay::parse(const FieldDef& f, const QString& te
         if (const auto t = pic.parseTime(text)) out = *t;
         else reason = QStringLiteral("\"%1\" is not a time of day.").arg(text.trimmed());
         break;
-    case FieldType::Money:
-        if (const auto m = pic.parseMoney(text)) out = m->cents();
-        else reason = QStringLiteral("\"%1\" is not an amount.").arg(text.trimmed());
+    case FieldType::Money: {
+        QString whyNot;
+        if (const auto m = pic.parseMoney(text, Money::DecimalMark::Point, &whyNot)) out = m->cents();
+        else reason = QStringLiteral("\"%1\" %2.").arg(text.trimmed(), whyNot);
         break;
+    }
     case FieldType::Int: {
         const auto v = pic.parseInt(text);
         const auto [lo, hi] = range(f);

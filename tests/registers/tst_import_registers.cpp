@@ -302,7 +302,7 @@ void TestImportRegisters::badRowRefusedWithItsLine_data() {
     QTest::newRow("duplicate record number already stored") << int(TableId::BAPTISM) << QByteArray("NUMBER,Surname\n1,Dube\n")
                                                             << "line 2: ";
     QTest::newRow("contact number not free (no key guards it)") << int(TableId::TNUM) << QByteArray("Name,NUMBER\nA,3\nB,3\n")
-                                                                << "line 3: There is already a contact with the number 3";
+                                                                << "line 3: Contact 3 is given on line 2 already";
     QTest::newRow("contact without a name") << int(TableId::TNUM) << QByteArray("Name,WorkTelNumber\n  ,021\n")
                                             << "line 2: You have to enter a contact name as this is a required field!";
     QTest::newRow("month not in the form's list") << int(TableId::PARISHN) << QByteArray("Surname,BORNMONTH\nAdams,Mrt\n")
@@ -312,7 +312,7 @@ void TestImportRegisters::badRowRefusedWithItsLine_data() {
     QTest::newRow("type of marriage not offered") << int(TableId::MARRIAGE) << QByteArray("Date,TypeOfMarr\n2026/12/13,XYZ\n")
                                                   << "line 2: The type of marriage \"XYZ\" is not one of ANC, ICP";
     QTest::newRow("money with three places") << int(TableId::PARISHN) << QByteArray("Surname,PLEDGE\nAdams,12.345\n")
-                                             << "line 2: PAR:PLEDGE \"12.345\" is not an amount";
+                                             << "line 2: PAR:PLEDGE \"12.345\" has more than two decimals";
     QTest::newRow("ward number out of range") << int(TableId::WARDS) << QByteArray("NUMBER,DESCRIPTION\n256,Far\n")
                                               << "line 2: The ward number 256 is not from 1 to 255";
     QTest::newRow("godparent of no baptism") << int(TableId::GPARENTS) << QByteArray("SURNAME,NUMBER\nDube,77\n")
@@ -448,7 +448,7 @@ void TestImportRegisters::commandLine() {
 
     CliRun r = CliRun::run(base + QStringList{"--dry-run", "--map", map, "PARISHN", good});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("would load 2 rows into PARISHN; nothing was changed (dry run)\n"));
+    QCOMPARE(r.out, QStringLiteral("would load 2 rows into PARISHN (fields separated by commas); nothing was changed (dry run)\n"));
     QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(0));
     Database::closeCurrent();
 
@@ -458,7 +458,7 @@ void TestImportRegisters::commandLine() {
 
     r = CliRun::run(base + QStringList{"PARISHN", "--map", map, good});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("loaded 2 rows into PARISHN\n"));
+    QVERIFY2(r.out.startsWith(QStringLiteral("loaded 2 rows into PARISHN (fields separated by commas) as import ")), qPrintable(r.out));
     QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(2));
     Database::closeCurrent();
 
