@@ -595,18 +595,11 @@ Status CsvImport::readNumbers() {
     });
 }
 
-bool CsvImport::numberFree(Record& rec, int line) {
+bool CsvImport::numberFree(const Record& rec, int line) {
     const TableDef& t = Catalogue::table(m_table);
     if (t.autoNumber < 0) return true;
-    qint64 n = rec.value(t.autoNumber).toLongLong();
-    if (n == 0) {
-        n = m_highest + 1;
-        while (m_numbers.contains(n)) ++n;
-        rec.setValue(t.autoNumber, n);
-        m_numbers.insert(n, -line);   // numbered here, for want of one
-        m_highest = n;
-        return true;
-    }
+    const qint64 n = rec.value(t.autoNumber).toLongLong();
+    if (n == 0) return true;
     const auto it = m_numbers.constFind(n);
     if (it == m_numbers.constEnd()) {
         m_numbers.insert(n, line);
@@ -622,6 +615,20 @@ bool CsvImport::numberFree(Record& rec, int line) {
         problem(line, QStringLiteral("%1 %2 was given to the row of line %3, which had no number; give the numbered rows first").arg(label).arg(n).arg(-*it),
                 QStringLiteral("a record number given to an earlier row that had none"));
     return false;
+}
+
+void CsvImport::number(Record& rec, int line) {
+    const TableDef& t = Catalogue::table(m_table);
+    if (t.autoNumber < 0) return;
+    qint64 n = rec.value(t.autoNumber).toLongLong();
+    if (n == 0) {
+        n = m_highest + 1;
+        while (m_numbers.contains(n)) ++n;
+        rec.setValue(t.autoNumber, n);
+    }
+    // Numbered here, or by the table's own rule (a baptism past its godparents).
+    m_numbers.insert(n, -line);
+    m_highest = std::max(m_highest, n);
 }
 
 Status CsvImport::run(Database& db, QIODevice& in) {
@@ -712,6 +719,7 @@ Status CsvImport::step(const QDeadlineTimer& deadline, bool* finished, double* p
     if (!m_tx) return Status::error(QStringLiteral("The import has not begun"));
     Database& db = *m_db;
     const Allowed* rules = findAllowed(m_table);
+    const TableDef& t = Catalogue::table(m_table);
     Record rec(m_table);
     Row row;
     QStringList notes;
@@ -731,9 +739,11 @@ Status CsvImport::step(const QDeadlineTimer& deadline, bool* finished, double* p
         // that failed its own check is left blank for the rules.
         bool ok = fill(row, rec);
         if (ok || row.fields.size() == qsizetype(m_columns.size())) {
+            const bool numbered = t.autoNumber >= 0 && rec.value(t.autoNumber).toLongLong() != 0;
             if (!numberFree(rec, row.line)) ok = false;
             Status done;
             if (rules && rules->complete) done = rules->complete(db, rec, &notes);
+            if (done.ok() && ok && !numbered) number(rec, row.line);
             // Once a row is bad nothing will be kept, but the rest are still added and checked
             // so that one run reports every mistake, a clash with an earlier row included.
             if (done.ok() && ok) done = db.insert(rec);

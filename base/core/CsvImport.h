@@ -163,7 +163,8 @@ private:
     bool mapHeader(const Row& header);
     bool fill(const Row& row, Record& rec);
     bool money(const FieldDef& f, int field, const QString& v, int line, Record& rec);
-    bool numberFree(Record& rec, int line);
+    bool numberFree(const Record& rec, int line);   // a number the file gives
+    void number(Record& rec, int line);             // one for a row without, after the rules
     Status readNumbers();
     // kind: the problem without its row's values, for the count per kind.
     void problem(int line, const QString& what, const QString& kind = QString());
