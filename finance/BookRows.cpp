@@ -25,6 +25,7 @@ const bool importable = [] {
     CsvImport::allow(TableId::EXPENCES, [](Database& db, Record& r) { return copyDescription(db, r, kExpenseType, EXS::GLCODE, EXS::GLDESCRIPTION); });
     CsvImport::allow(TableId::CHEQUES);
     CsvImport::allow(TableId::BANKING);
+    for (const FieldRef amount : {FieldRef(INK::Amount), FieldRef(EXS::Amount), FieldRef(CHE::Amount), FieldRef(BAN::Amount)}) CsvImport::holdTo(amount, kAmountPicture);
     return true;
 }();
 }  // namespace

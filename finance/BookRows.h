@@ -6,6 +6,10 @@
 namespace BookRows {
 inline const QString kIncomeType = QStringLiteral("1");
 inline const QString kExpenseType = QStringLiteral("2");
+// How the books' forms show and take an amount (income, expenses, cheques, banking, petty
+// cash, bank statement lines, assets): no sign, and no more than it can show. The import holds
+// a file's amounts to the same picture.
+inline const QString kAmountPicture = QStringLiteral("@N_12.2");
 
 // "&Number:": shown, never typed; the storage gives a new row its number.
 void addNumber(UpdateForm& form, const IntField& number);

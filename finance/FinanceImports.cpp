@@ -3,6 +3,7 @@
 #include "UpdPettyCash.h"
 #include "UpdateBankTransactions.h"
 #include "AssetRegister.h"
+#include "BookRows.h"
 #include "core/Query.h"
 #include "core/CsvImport.h"
 
@@ -46,6 +47,8 @@ const bool registered = [] {
     CsvImport::allow(TableId::BANK);
     CsvImport::allow(TableId::BANKTRAN, completeBankLine);
     CsvImport::allow(TableId::ASSETREG, completeAsset);
+    for (const FieldRef amount : {FieldRef(PET::TOPUPAMOUNT), FieldRef(PET::EXPENSEAMOUNT), FieldRef(BANT::CREDITAMOUNT), FieldRef(BANT::DEBITAMOUNT), FieldRef(ASS::PURPRICE)})
+        CsvImport::holdTo(amount, BookRows::kAmountPicture);
     return true;
 }();
 

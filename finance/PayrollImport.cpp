@@ -13,6 +13,7 @@ const bool payrollImportAllowed = [] {
     });
     CsvImport::allow(TableId::SALARIES, &SalaryArithmetic::complete);
     CsvImport::allow(TableId::PLEDGE, &PledgeRules::complete);
+    CsvImport::holdTo(PLE::Amount, PledgeRules::kAmountPicture);
     return true;
 }();
 }  // namespace

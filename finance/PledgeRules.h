@@ -6,6 +6,9 @@
 // What is true of every pledge row, whoever writes it, and the auto-enter run.
 namespace PledgeRules {
 
+// How the pledge form shows and takes an amount, which the import holds a file's amounts to.
+inline const QString kAmountPicture = QStringLiteral("@N_13.2");
+
 // The stored mode of payment is always the parishioner's standing mode (PAR:METHOD); a row whose
 // parishioner does not exist is refused.
 Status complete(Database& db, Record& pledge);

@@ -62,7 +62,7 @@ FormDefinition UpdatePledges::definition() {
 UpdatePledges::UpdatePledges(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("Rec Number:"), PLE::NUMBER, QStringLiteral("@N015"));
     addDate(QStringLiteral("&Date:"), PLE::Date, {QStringLiteral("Pledge date")})->calendarButton()->setToolTip(QStringLiteral("Load the calendar"));
-    addMoney(QStringLiteral("&Amount:"), PLE::Amount, QStringLiteral("@N_13.2"), {QStringLiteral("Pleadge amount")});
+    addMoney(QStringLiteral("&Amount:"), PLE::Amount, PledgeRules::kAmountPicture, {QStringLiteral("Pleadge amount")});
     addText(QStringLiteral("Mode of Payment:"), PLE::Mode, {QStringLiteral("Type of payment")});
 }
 

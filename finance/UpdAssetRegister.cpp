@@ -1,4 +1,5 @@
 #include "UpdAssetRegister.h"
+#include "BookRows.h"
 #include "InvoiceFile.h"
 #include <QLineEdit>
 
@@ -14,7 +15,7 @@ UpdAssetRegister::UpdAssetRegister(Request request, Record& record, QWidget* par
     addText(QStringLiteral("&Supplier:"), ASS::SUPPLIER);
     addText(QStringLiteral("&Invoice Number:"), ASS::INVOICENUMBER);
     addText(QStringLiteral("&Description:"), ASS::DESCRIPTION);
-    addMoney(QStringLiteral("&Pur Price:"), ASS::PURPRICE, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Pur Price:"), ASS::PURPRICE, BookRows::kAmountPicture);
     addText(QStringLiteral("&Serial Number:"), ASS::SERIALNUMBER);
     addDate(QStringLiteral("Date Disposed Of:"), ASS::DATEDISPOSEDOF);
     TextEditor* scanPath = addText(QStringLiteral("Scan Path:"), ASS::SCANPATH);

@@ -1,4 +1,5 @@
 #include "UpdPettyCash.h"
+#include "BookRows.h"
 #include "FormSwitch.h"
 #include "InvoiceFile.h"
 #include <QToolButton>
@@ -16,8 +17,8 @@ UpdPettyCash::UpdPettyCash(Request request, Record& record, QWidget* parent) : U
     DateEditor* date = addDate(QStringLiteral("&Date:"), PET::Date);
     date->calendarButton()->setToolTip(QStringLiteral("Cick to select a date"));
     addHint(QStringLiteral("(Date format = YYYYMMDD)"));
-    addMoney(QStringLiteral("&Top Up Amount:"), PET::TOPUPAMOUNT, QStringLiteral("@N_12.2"));
-    addMoney(QStringLiteral("&Expense Amount:"), PET::EXPENSEAMOUNT, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Top Up Amount:"), PET::TOPUPAMOUNT, BookRows::kAmountPicture);
+    addMoney(QStringLiteral("&Expense Amount:"), PET::EXPENSEAMOUNT, BookRows::kAmountPicture);
     m_description = addText(QStringLiteral("&Expense Description:"), PET::EXPENSEDESCRIPTION);
     TextEditor* scanPath = addText(QStringLiteral("&Scan Path:"), PET::SCANPATH);
     InvoiceFile::addFileButton(scanPath, {QStringLiteral("Click to search and"), QStringLiteral("select an Pdf file")});

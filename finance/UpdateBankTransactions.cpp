@@ -1,4 +1,5 @@
 #include "UpdateBankTransactions.h"
+#include "BookRows.h"
 #include "FormSwitch.h"
 #include <QLineEdit>
 
@@ -12,9 +13,9 @@ UpdateBankTransactions::UpdateBankTransactions(Request request, Record& record, 
     addHint(QStringLiteral("Click Credit/Debit:"));
     m_type = addOptions(QStringLiteral("&Entry Type"), BANT::ENTRYTYPE, {kCredit, kDebit});
     addDate(QStringLiteral("Date:"), BANT::Date);
-    addMoney(QStringLiteral("&Credit Amount:"), BANT::CREDITAMOUNT, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Credit Amount:"), BANT::CREDITAMOUNT, BookRows::kAmountPicture);
     addText(QStringLiteral("&Credit Description:"), BANT::CREDITDESCRIPTION);
-    addMoney(QStringLiteral("&Debit Amount:"), BANT::DEBITAMOUNT, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Debit Amount:"), BANT::DEBITAMOUNT, BookRows::kAmountPicture);
     addText(QStringLiteral("&Debit Description:"), BANT::DEBITDESCRIPTION);
     connect(m_type, &FieldEditor::edited, this, &UpdateBankTransactions::switchEntries);
 }

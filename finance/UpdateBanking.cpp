@@ -8,7 +8,7 @@ FormDefinition UpdateBanking::definition() {
 
 UpdateBanking::UpdateBanking(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addDate(QStringLiteral("&Date:"), BAN::Date, {QStringLiteral("Select the calander")});
-    addMoney(QStringLiteral("&Amount:"), BAN::Amount, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Amount:"), BAN::Amount, BookRows::kAmountPicture);
     addText(QStringLiteral("&Description:"), BAN::Description);
     BookRows::addNumber(*this, BAN::NUMBER);
 }

@@ -11,6 +11,6 @@ UpdateCheques::UpdateCheques(Request request, Record& record, QWidget* parent) :
     addDate(QStringLiteral("&Date:"), CHE::Date);
     addText(QStringLiteral("Cheque Number:"), CHE::ChequeNumber);
     addText(QStringLiteral("&Issued To:"), CHE::IssuedTo);
-    addMoney(QStringLiteral("&Amount:"), CHE::Amount, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Amount:"), CHE::Amount, BookRows::kAmountPicture);
     addText(QStringLiteral("&Reason:"), CHE::Reason);
 }

@@ -11,7 +11,7 @@ UpdateExpenses::UpdateExpenses(Request request, Record& record, QWidget* parent)
     addDate(QStringLiteral("&Date:"), EXS::Date);
     addOptions(QStringLiteral("&Mode"), EXS::Mode, {QStringLiteral("Cheque"), QStringLiteral("Cash"), QStringLiteral("Electronic")});
     addText(QStringLiteral("&Purchased From:"), EXS::Reason);
-    addMoney(QStringLiteral("&Amount:"), EXS::Amount, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Amount:"), EXS::Amount, BookRows::kAmountPicture);
     auto* list = new AccountDropList(this, BookRows::kExpenseType, EXS::GLDESCRIPTION, EXS::GLCODE);
     addWidget(list);
     list->setCodeEditor(addText(QStringLiteral("General Ledger Code:"), EXS::GLCODE));

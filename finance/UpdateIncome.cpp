@@ -10,7 +10,7 @@ FormDefinition UpdateIncome::definition() {
 
 UpdateIncome::UpdateIncome(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addDate(QStringLiteral("&Date:"), INK::Date, {QStringLiteral("Click for the calander")});
-    addMoney(QStringLiteral("&Amount:"), INK::Amount, QStringLiteral("@N_12.2"));
+    addMoney(QStringLiteral("&Amount:"), INK::Amount, BookRows::kAmountPicture);
     addText(QStringLiteral("&Received From:"), INK::ReceivedFrom);
     auto* list = new AccountDropList(this, BookRows::kIncomeType, INK::GLDESCRIPTION, INK::GLCODE);
     addWidget(list);

@@ -67,9 +67,9 @@ Status parishioner(Database& db, Record& r) {
     Status st;
     if (!(st = dayAndMonth(r, PAR::Born, PAR::BORNDAY, PAR::BORNMONTH, QStringLiteral("birthday"))).ok()) return st;
     if (!(st = dayAndMonth(r, PAR::WedAnn, PAR::WEDANNDAY, PAR::WEDANNMONTH, QStringLiteral("anniversary"))).ok()) return st;
-    if (!(st = oneOf(r, PAR::Title, {"Mr", "Child", "Dr", "Mrs", "Prof", "Ms", "Rev"}, QStringLiteral("title"))).ok()) return st;
-    if (!(st = oneOf(r, PAR::Gender, {"Male", "Female"}, QStringLiteral("gender"))).ok()) return st;
-    if (!(st = oneOf(r, PAR::METHOD, {"Debit Order", "Envelope", "Cash"}, QStringLiteral("method of payment"))).ok()) return st;
+    if (!(st = oneOf(r, PAR::Title, kTitles, QStringLiteral("title"))).ok()) return st;
+    if (!(st = oneOf(r, PAR::Gender, kGenders, QStringLiteral("gender"))).ok()) return st;
+    if (!(st = oneOf(r, PAR::METHOD, kMethods, QStringLiteral("method of payment"))).ok()) return st;
 
     const qint64 id = r.get(PAR::IDNumber);
     if (id < 0 || id > 9999999999999) return invalid(QStringLiteral("The ID number %1 has more than 13 digits").arg(id));
@@ -95,12 +95,36 @@ Status parishioner(Database& db, Record& r) {
     return ParishionerDerived::complete(r);
 }
 
-Status importedParishioner(Database& db, Record& r) {
+Status importedParishioner(Database& db, Record& r, QStringList* notes) {
+    // A family number the file gives is the link: a name shared by several families cannot say
+    // which of them is meant, and the number is never replaced from the name.
+    const qint64 familyNumber = r.get(PAR::FamilyNumber);
+    Status st;
+    if (familyNumber != 0) {
+        const std::vector<Record> family = Query(db, TableId::FAMILIES).where(Cond::eq(FAM::NUMBER, familyNumber)).limit(1).fetch(&st);
+        if (!st.ok()) return st;
+        if (family.empty()) return invalid(QStringLiteral("There is no family with the number %1 (FamilyNumber)").arg(familyNumber));
+        const QString name = family.front().get(FAM::FAMILYNAME);
+        if (!r.get(PAR::FAMILYNAME).isEmpty() && r.get(PAR::FAMILYNAME).compare(name, Qt::CaseInsensitive) != 0)
+            return invalid(QStringLiteral("The family number %1 is the family \"%2\", not \"%3\"").arg(familyNumber).arg(name, r.get(PAR::FAMILYNAME)));
+        r.set(PAR::FAMILYNAME, name);
+    }
     // The date of birth is read from the number when none is given: in a file of thousands a
     // number that does not start with a real date would leave the person out of every birthday
     // list unnoticed. The form lets it pass; the person typing sees the empty date there.
-    const Status st = parishioner(db, r);
-    if (!st.ok()) return st;
+    if (!(st = parishioner(db, r)).ok()) return st;
+    if (familyNumber != 0) {
+        r.set(PAR::FamilyNumber, familyNumber);
+    } else if (!r.get(PAR::FAMILYNAME).isEmpty()) {
+        const qint64 sharing = Query(db, TableId::FAMILIES).where(Cond::eq(FAM::FAMILYNAME, r.get(PAR::FAMILYNAME))).count(&st);
+        if (!st.ok()) return st;
+        if (sharing > 1)
+            *notes << QStringLiteral("%1 families are called \"%2\"; these rows were linked to the first of them (number %3), as the form links them: "
+                                     "give FamilyNumber to link each to its own")
+                          .arg(sharing)
+                          .arg(r.get(PAR::FAMILYNAME))
+                          .arg(r.get(PAR::FamilyNumber));
+    }
     // Empty after the form's rules only when none was given and the number gave none.
     if (r.get(PAR::IDNumber) > 0 && r.get(PAR::DATEOFBIRTH).isEmpty())
         return invalid(QStringLiteral("The ID number %1 does not start with a date of birth (YYMMDD)").arg(r.get(PAR::IDNumber)));
@@ -164,16 +188,21 @@ Status letter(Database& db, Record& r) {
 
 namespace {
 const bool registered = [] {
-    CsvImport::allow(TableId::PARISHN, importedParishioner);
+    CsvImport::allowNoting(TableId::PARISHN, importedParishioner);
+    CsvImport::oneOf(PAR::Title, kTitles);
+    CsvImport::oneOf(PAR::Gender, kGenders);
+    CsvImport::oneOf(PAR::METHOD, kMethods);
+    CsvImport::holdTo(PAR::PLEDGE, kPledgePicture);
     CsvImport::allow(TableId::WARDS, ward);
-    CsvImport::allow(TableId::FAMILIES, family);
+    // The import itself holds every given record number to be free, as it numbers the rest.
+    CsvImport::allow(TableId::FAMILIES);
     CsvImport::allow(TableId::BAPTISM, baptism);
     CsvImport::allow(TableId::GPARENTS, godparent);
     CsvImport::allow(TableId::CONFIRM);
     CsvImport::allow(TableId::MARRIAGE, marriage);
     CsvImport::allow(TableId::SERMON);
     CsvImport::allow(TableId::TODO, task);
-    CsvImport::allow(TableId::TNUM, contact);
+    CsvImport::allow(TableId::TNUM, [](Database&, Record& r) { return r.get(TNU::Name).trimmed().isEmpty() ? invalid(contactNameMissing()) : Status(); });
     CsvImport::allow(TableId::LETTER, letter);
     return true;
 }();

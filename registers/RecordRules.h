@@ -10,10 +10,19 @@
 namespace RecordRules {
 inline constexpr qint64 kLowestWard = 1;
 inline constexpr qint64 kHighestWard = 255;   // the parishioner's ward number holds one byte
+// What the parishioner's form offers as buttons.
+inline const QStringList kTitles = {"Mr", "Child", "Dr", "Mrs", "Prof", "Ms", "Rev"};
+inline const QStringList kGenders = {"Male", "Female"};
+inline const QStringList kMethods = {"Debit Order", "Envelope", "Cash"};
+// The form's picture of the pledge amount: no sign, and what it can show.
+inline const QString kPledgePicture = QStringLiteral("@n10.2");
 
 Status parishioner(Database& db, Record& r);
 // The same for a row of a file, which must also carry a date of birth its ID number can give.
-Status importedParishioner(Database& db, Record& r);
+// A family number the file gives links the row to that family (which must exist); without one
+// the family name links it as the form does, and *notes hears when several families share
+// that name.
+Status importedParishioner(Database& db, Record& r, QStringList* notes);
 Status ward(Database& db, Record& r);
 Status family(Database& db, Record& r);
 Status baptism(Database& db, Record& r);

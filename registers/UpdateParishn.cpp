@@ -65,7 +65,7 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
 
     newColumn();
     addHeading(QStringLiteral("PLEDGE UNDERTAKING"));
-    addMoney(QStringLiteral("Pledge Amount:"), PAR::PLEDGE, QStringLiteral("@n10.2"), {QStringLiteral("The pledge amount")});
+    addMoney(QStringLiteral("Pledge Amount:"), PAR::PLEDGE, RecordRules::kPledgePicture, {QStringLiteral("The pledge amount")});
     addOptions(QStringLiteral("Method"), PAR::METHOD, {"Debit Order", "Envelope", "Cash"}, {QStringLiteral("Method of payment")});
     // The stored ward number holds one byte.
     m_ward = addNumber(QStringLiteral("Ward No:"), PAR::WardNo, QStringLiteral("@n3b"), {QStringLiteral("Ward number")});

@@ -121,7 +121,7 @@ void TestCodesImport::badRowsReportedAndNothingLoaded_data() {
     QTest::newRow("not a number") << "RECNO,TOWN\n12x,A\n" << QStringList{"line 2: PSC:RECNO \"12x\" is not a whole number"};
     QTest::newRow("number too big for a long") << "RECNO,TOWN\n99999999999,A\n" << QStringList{"line 2: PSC:RECNO"};
     QTest::newRow("record number used twice")
-        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Postal code 900001 already exists."};
+        << "RECNO,TOWN\n900001,A\n900001,B\n" << QStringList{"line 3: Postal code 900001 is given on line 2 already"};
     QTest::newRow("bad row after good ones, multi-line field before it")
         << "TOWN,AREA\n\"Two\nlines\",X\nok,Y\nfine,\"" + QString(26, 'a') + "\"\n"
         << QStringList{"line 2: PSC:TOWN holds a control character (code 10)", "line 5: PSC:AREA"};
@@ -242,7 +242,7 @@ void TestCodesImport::commandLine() {
     const auto cli = [&](const QStringList& args) { return CliRun::run(data.cliArgs() + args); };
     CliRun r = cli({"import-csv", "tcodes", write("good.csv", "CODE,WHERE\n099,Testville\n098,Elsewhere\n")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("loaded 2 rows into TCODES\n"));
+    QVERIFY2(r.out.startsWith(QStringLiteral("loaded 2 rows into TCODES (fields separated by commas) as import ")), qPrintable(r.out));
 
     const QString bad = write("bad.csv", "CODE,WHERE\n097,Fine\n096,A place name far too long for it\n");
     r = cli({"import-csv", "TCODES", bad});

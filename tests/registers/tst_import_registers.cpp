@@ -2,7 +2,9 @@
 #include "CliRun.h"
 #include "TestData.h"
 #include "TestServer.h"
+#include "core/Base.h"
 #include "core/CsvImport.h"
+#include "core/IniManager.h"
 #include "core/Messages.h"
 #include "core/Query.h"
 #include "registers/RecordRules.h"
@@ -11,6 +13,7 @@
 #include "ui/CsvExport.h"
 #include "ui/CsvImportWindow.h"
 #include <QBuffer>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,6 +39,8 @@ private slots:
     void encodings();
     void commandLine();
     void browseImportShowsFindingsFirst();
+    void windowMapsHeadingsAndUndoes();
+    void windowProposesTheDecimalComma();
 };
 
 namespace {
@@ -302,7 +307,7 @@ void TestImportRegisters::badRowRefusedWithItsLine_data() {
     QTest::newRow("duplicate record number already stored") << int(TableId::BAPTISM) << QByteArray("NUMBER,Surname\n1,Dube\n")
                                                             << "line 2: ";
     QTest::newRow("contact number not free (no key guards it)") << int(TableId::TNUM) << QByteArray("Name,NUMBER\nA,3\nB,3\n")
-                                                                << "line 3: There is already a contact with the number 3";
+                                                                << "line 3: Contact 3 is given on line 2 already";
     QTest::newRow("contact without a name") << int(TableId::TNUM) << QByteArray("Name,WorkTelNumber\n  ,021\n")
                                             << "line 2: You have to enter a contact name as this is a required field!";
     QTest::newRow("month not in the form's list") << int(TableId::PARISHN) << QByteArray("Surname,BORNMONTH\nAdams,Mrt\n")
@@ -311,8 +316,8 @@ void TestImportRegisters::badRowRefusedWithItsLine_data() {
                                          << "line 2: MAR:Date \"13/12/2026\" is not a date (YYYY/MM/DD)";
     QTest::newRow("type of marriage not offered") << int(TableId::MARRIAGE) << QByteArray("Date,TypeOfMarr\n2026/12/13,XYZ\n")
                                                   << "line 2: The type of marriage \"XYZ\" is not one of ANC, ICP";
-    QTest::newRow("money with three places") << int(TableId::PARISHN) << QByteArray("Surname,PLEDGE\nAdams,12.345\n")
-                                             << "line 2: PAR:PLEDGE \"12.345\" is not an amount";
+    QTest::newRow("money with four places") << int(TableId::PARISHN) << QByteArray("Surname,PLEDGE\nAdams,12.3456\n")
+                                             << "line 2: PAR:PLEDGE \"12.3456\" has more than two decimals";
     QTest::newRow("ward number out of range") << int(TableId::WARDS) << QByteArray("NUMBER,DESCRIPTION\n256,Far\n")
                                               << "line 2: The ward number 256 is not from 1 to 255";
     QTest::newRow("godparent of no baptism") << int(TableId::GPARENTS) << QByteArray("SURNAME,NUMBER\nDube,77\n")
@@ -448,7 +453,7 @@ void TestImportRegisters::commandLine() {
 
     CliRun r = CliRun::run(base + QStringList{"--dry-run", "--map", map, "PARISHN", good});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("would load 2 rows into PARISHN; nothing was changed (dry run)\n"));
+    QCOMPARE(r.out, QStringLiteral("would load 2 rows into PARISHN (fields separated by commas); nothing was changed (dry run)\n"));
     QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(0));
     Database::closeCurrent();
 
@@ -458,7 +463,7 @@ void TestImportRegisters::commandLine() {
 
     r = CliRun::run(base + QStringList{"PARISHN", "--map", map, good});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("loaded 2 rows into PARISHN\n"));
+    QVERIFY2(r.out.startsWith(QStringLiteral("loaded 2 rows into PARISHN (fields separated by commas) as import ")), qPrintable(r.out));
     QCOMPARE(Query(data.db(), TableId::PARISHN).count(), qint64(2));
     Database::closeCurrent();
 
@@ -489,19 +494,89 @@ void TestImportRegisters::browseImportShowsFindingsFirst() {
     QVERIFY(shown);
     QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(0));
 
-    // A good file: what would be added is shown before anything is written; Import loads it.
+    // A good file: what would be added is shown before anything is written; Import loads it and
+    // the window stays, offering to take the batch out again.
     shown = false;
     Gui::whenShown<CsvImportWindow>([&](CsvImportWindow* w) {
         shown = true;
         QVERIFY2(w->summary()->text().startsWith("2 record(s) from good.csv can be added to WARDS"), qPrintable(w->summary()->text()));
         QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(0));
         QTest::mouseClick(w->importButton(), Qt::LeftButton);
+        QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(2));
+        QVERIFY2(messages.lastText().startsWith("2 record(s) were added to WARDS as import "), qPrintable(messages.lastText()));
+        QVERIFY(w->undoButton()->isVisible());
+        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
     });
     browse.importCsv(write(dir, "good.csv", "NUMBER,DESCRIPTION\n5,Upper\n6,Lower\n"));
     QVERIFY(shown);
-    QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(2));
-    QCOMPARE(messages.lastText(), QStringLiteral("2 record(s) were added to WARDS."));
     QCOMPARE(browse.list()->rows().size(), size_t(2));
+}
+
+// The file's own headings are mapped in the window, a column left out; the map is kept for
+// the next file of the table; "Undo this import" takes the rows out again.
+void TestImportRegisters::windowMapsHeadingsAndUndoes() {
+    TestData data;
+    QTemporaryDir dir;
+    MessageRecorder messages;
+    BASE::context().ini().removeSection(QStringLiteral("CsvImport WARDS"));
+    const QString file = write(dir, "wards.csv", "Ward no;Name;Remark\n5;Upper;x\n6;Lower;y\n");
+    bool shown = false;
+    Gui::whenShown<CsvImportWindow>([&](CsvImportWindow* w) {
+        shown = true;
+        QVERIFY2(w->findings()->toPlainText().contains("line 1: \"Ward no\" is not a field of WARDS"), qPrintable(w->findings()->toPlainText()));
+        QVERIFY(w->summary()->text().contains("separated by semicolons"));
+        QVERIFY(!w->importButton()->isVisible());
+        w->fieldChooser("Ward no")->setCurrentText("NUMBER");
+        w->fieldChooser("Name")->setCurrentText("DESCRIPTION");
+        w->fieldChooser("Remark")->setCurrentText("(leave out)");
+        QTest::mouseClick(w->checkButton(), Qt::LeftButton);
+        QVERIFY2(w->summary()->text().startsWith("2 record(s) from wards.csv can be added to WARDS"), qPrintable(w->summary()->text() + w->findings()->toPlainText()));
+        QTest::mouseClick(w->importButton(), Qt::LeftButton);
+        QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(2));
+        QTest::mouseClick(w->undoButton(), Qt::LeftButton);
+        QCOMPARE(Query(data.db(), TableId::WARDS).count(), qint64(0));
+        QVERIFY2(messages.lastText().startsWith("The 2 record(s) of import "), qPrintable(messages.lastText()));
+        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
+    });
+    CsvImportWindow first(TableId::WARDS, file);
+    QCOMPARE(first.run(), 0);
+    QVERIFY(shown);
+
+    // The next file of the table starts from the map that worked.
+    shown = false;
+    Gui::whenShown<CsvImportWindow>([&](CsvImportWindow* w) {
+        shown = true;
+        QCOMPARE(w->fieldChooser("Ward no")->currentText(), QStringLiteral("NUMBER"));
+        QCOMPARE(w->fieldChooser("Remark")->currentText(), QStringLiteral("(leave out)"));
+        QVERIFY(w->importButton()->isEnabled());
+        QTest::mouseClick(w->importButton(), Qt::LeftButton);
+        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
+    });
+    CsvImportWindow second(TableId::WARDS, file);
+    QCOMPARE(second.run(), 2);
+    QVERIFY(shown);
+}
+
+// A sheet saved in a decimal-comma locale: the window proposes the decimal comma it finds and
+// reads the amounts so.
+void TestImportRegisters::windowProposesTheDecimalComma() {
+    TestData data;
+    QTemporaryDir dir;
+    MessageRecorder messages;
+    const QString file = write(dir, "en-za.csv", "Date;Amount;ReceivedFrom\n2026/01/05;1 234,56;Mass\n2026/01/06;0,99;Fete\n");
+    bool shown = false;
+    Gui::whenShown<CsvImportWindow>([&](CsvImportWindow* w) {
+        shown = true;
+        QCOMPARE(Money::DecimalMark(w->decimalChoice()->currentData().toInt()), Money::DecimalMark::Comma);
+        QVERIFY2(w->summary()->text().startsWith("2 record(s) from en-za.csv can be added to INCOME"), qPrintable(w->summary()->text()));
+        QTest::mouseClick(w->importButton(), Qt::LeftButton);
+        QTest::mouseClick(w->closeButton(), Qt::LeftButton);
+    });
+    CsvImportWindow window(TableId::INCOME, file);
+    QCOMPARE(window.run(), 2);
+    QVERIFY(shown);
+    QCOMPARE(Query(data.db(), TableId::INCOME).where(Cond::eq(INK::Amount, Money::fromCents(123456))).count(), qint64(1));
+    QCOMPARE(Query(data.db(), TableId::INCOME).where(Cond::eq(INK::Amount, Money::fromCents(99))).count(), qint64(1));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestImportRegisters, "commandLine")
