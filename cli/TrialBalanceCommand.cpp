@@ -73,11 +73,13 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
         return 1;
     }
 
+    const Ledger::Totals totals = Ledger::totals(*db, run, &st);
+    if (!st.ok()) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return 1;
+    }
     const Picture money(QStringLiteral("@n-14.2"));
-    Ledger::Totals totals;
     st = Query(*db, TableId::TBTPS).run(run).orderBy(TBT::KEYGLCODE).forEach([&](const Record& r) {
-        totals.debit += r.get(TBT::Debit);
-        totals.credit += r.get(TBT::Credit);
         out << r.get(TBT::GLCode).leftJustified(7) << "  " << r.get(TBT::GLCodeAndDescription).leftJustified(45) << money.formatMoney(r.get(TBT::Debit))
             << money.formatMoney(r.get(TBT::Credit)) << "\n";
         return true;
