@@ -10,6 +10,7 @@
 #include "reports/Scrivel.h"
 #include "reports/TrialBalanceCheck.h"
 #include "ui/CsvExport.h"
+#include "ui/DateRangeWindow.h"
 #include <QDir>
 #include <QRegularExpression>
 
@@ -45,6 +46,11 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     if (!start) return 2;
     const auto end = date(a, QStringLiteral("--end"), err);
     if (!end) return 2;
+    // The same check as the date-range windows make.
+    if (const DateRangeWindow::Problem p = DateRangeWindow::check(*start, *end); p != DateRangeWindow::Problem::None) {
+        err << "vesperon-cli: " << DateRangeWindow::problemText(p) << "\n";
+        return 2;
+    }
     const auto opening = amount(a, QStringLiteral("--opening"), err);
     if (!opening) return 2;
     const auto closing = amount(a, QStringLiteral("--closing"), err);

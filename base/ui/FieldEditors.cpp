@@ -153,6 +153,9 @@ DateEditor::DateEditor(const DateField& field, const QString& prompt, QWidget* p
     lay->addWidget(m_button);
     m_button->setText(QStringLiteral("..."));
     m_button->setToolTip(QStringLiteral("Select a Date"));
+    // Clicked, never tabbed to: Tab from the date goes on to the next field, so what is typed
+    // next lands there and not on the button.
+    m_button->setFocusPolicy(Qt::NoFocus);
     accepts(m_edit, QStringLiteral("^[0-9/.\\- ]*$"));
     wire(this, m_edit);
     connect(m_edit, &QLineEdit::inputRejected, this, [this] { warn(QStringLiteral("Type a date as YYYYMMDD, for example 20091031.")); });
