@@ -5,6 +5,7 @@
 #include "TestServer.h"
 #include "core/CheckedSum.h"
 #include "core/Globals.h"
+#include "core/GroupTotals.h"
 #include "core/Messages.h"
 #include "core/Query.h"
 #include "finance/Ledger.h"
@@ -406,7 +407,7 @@ void TestBooks::totalsNeverWrap() {
     QFETCH(int, rows);
     QFETCH(bool, oneAccount);
     QFETCH(QString, total);
-    for (int i = 0; i < rows; ++i) income(day(2024, 5, 1 + i), cents, QStringLiteral("Payer %1").arg(i), oneAccount ? QStringLiteral("100") : QString::number(100 + i));
+    for (int i = 0; i < rows; ++i) income(day(2024, 5, 15), cents, QStringLiteral("Payer %1").arg(i), oneAccount ? QStringLiteral("100") : QString::number(100 + i));
     GLO.StartDate = day(2024, 5, 1);
     GLO.EndDate = day(2024, 5, 31);
     const QString tooLarge = CheckedSum::tooLarge().message();
@@ -425,6 +426,17 @@ void TestBooks::totalsNeverWrap() {
         for (const Page& p : pages.pages()) texts << p.texts();
         QVERIFY2(texts.contains(total), qPrintable((cells ? QStringLiteral("text grid: ") : QStringLiteral("paper: ")) + texts.join('|')));
     }
+
+    // Totals read one per group (as the salary summaries read them) are added up the same way.
+    GroupTotals perDay(db(), TableId::INCOME);
+    perDay.groupBy(INK::Date).sum(INK::Amount);
+    qint64 summed = 0;
+    const Status grouped = perDay.forEach([&](const Record& r) {
+        summed = r.get(INK::Amount).cents();
+        return true;
+    });
+    if (total.isEmpty()) QCOMPARE(grouped.message(), tooLarge);
+    else QCOMPARE(summed, cents * rows);
 
     // The trial balance: the sums per account are the engine's, the window's totals and the
     // printout's are added up here; whichever does not fit says so.
