@@ -10,6 +10,7 @@
 #include "reports/Scrivel.h"
 #include "reports/TrialBalanceCheck.h"
 #include "ui/CsvExport.h"
+#include "ui/DateRangeWindow.h"
 #include <QDir>
 #include <QRegularExpression>
 
@@ -45,6 +46,11 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     if (!start) return 2;
     const auto end = date(a, QStringLiteral("--end"), err);
     if (!end) return 2;
+    // The same check as the date-range windows make.
+    if (const DateRangeWindow::Problem p = DateRangeWindow::check(*start, *end); p != DateRangeWindow::Problem::None) {
+        err << "vesperon-cli: " << DateRangeWindow::problemText(p) << "\n";
+        return 2;
+    }
     const auto opening = amount(a, QStringLiteral("--opening"), err);
     if (!opening) return 2;
     const auto closing = amount(a, QStringLiteral("--closing"), err);
@@ -73,11 +79,13 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
         return 1;
     }
 
+    const Ledger::Totals totals = Ledger::totals(*db, run, &st);
+    if (!st.ok()) {
+        err << "vesperon-cli: " << st.message() << "\n";
+        return 1;
+    }
     const Picture money(QStringLiteral("@n-14.2"));
-    Ledger::Totals totals;
     st = Query(*db, TableId::TBTPS).run(run).orderBy(TBT::KEYGLCODE).forEach([&](const Record& r) {
-        totals.debit += r.get(TBT::Debit);
-        totals.credit += r.get(TBT::Credit);
         out << r.get(TBT::GLCode).leftJustified(7) << "  " << r.get(TBT::GLCodeAndDescription).leftJustified(45) << money.formatMoney(r.get(TBT::Debit))
             << money.formatMoney(r.get(TBT::Credit)) << "\n";
         return true;

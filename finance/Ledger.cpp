@@ -1,5 +1,6 @@
 #include "Ledger.h"
 #include "core/Base.h"
+#include "core/CheckedSum.h"
 #include "core/ErrorManager.h"
 #include "core/Query.h"
 #include "core/BulkCopy.h"
@@ -121,12 +122,13 @@ Result buildTrialBalance(Database& db, qint64 run, Date start, Date end, const P
 
 Totals totals(Database& db, qint64 run, Status* st) {
     Totals t;
+    bool fits = true;
     *st = Query(db, TableId::TBTPS).run(run).forEach([&](const Record& r) {
-        t.debit += r.get(TBT::Debit);
-        t.credit += r.get(TBT::Credit);
-        return true;
+        fits = CheckedSum::add(t.debit, r.get(TBT::Debit)) && CheckedSum::add(t.credit, r.get(TBT::Credit));
+        return fits;
     });
-    return t;
+    if (st->ok() && !fits) *st = CheckedSum::tooLarge();
+    return st->ok() ? t : Totals();
 }
 
 Status remove(Database& db, qint64 run) {

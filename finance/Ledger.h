@@ -59,6 +59,7 @@ struct Totals {
     Money debit;    // expenses
     Money credit;   // income
 };
+// The sums of the run's rows; totals too large to hold are an error (*st), never wrapped.
 Totals totals(Database& db, qint64 run, Status* st);
 
 // Removes the run's rows from both work tables.

@@ -8,6 +8,7 @@
 #include "core/Picture.h"
 #include "core/Procedures.h"
 #include "ui/CalendarDialog.h"
+#include "ui/DateRangeWindow.h"
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,6 +72,7 @@ QLineEdit* LedgerRangeWindow::addDate(const QString& prompt, const QString& name
     m_grid->addWidget(label, row, 0);
     m_grid->addWidget(edit, row, 1);
     m_grid->addWidget(pick, row, 2);
+    chainEntry(edit);
     return edit;
 }
 
@@ -83,6 +85,7 @@ QLineEdit* LedgerRangeWindow::addAmount(const QString& prompt, const QString& na
     label->setBuddy(edit);
     m_grid->addWidget(label, row, 0);
     m_grid->addWidget(edit, row, 1);
+    chainEntry(edit);
     return edit;
 }
 
@@ -102,6 +105,9 @@ bool LedgerRangeWindow::takeRange() {
         bad->selectAll();
         return false;
     }
+    // An empty or reversed range is refused as the day books' windows refuse it: it would post
+    // nothing and report books that balance.
+    if (!DateRangeWindow::checkEntries(m_start, m_end)) return false;
     GLO.StartDate = *start;
     GLO.EndDate = *end;
     return true;

@@ -12,8 +12,8 @@ class QVBoxLayout;
 
 // What the general-ledger and trial-balance windows share: a start and an end date that open
 // with the range last chosen anywhere (GLO.StartDate, GLO.EndDate) and have the "..." calendar,
-// "&OK", "&Cancel" and help. The ranges are taken as typed: an empty or reversed one posts no
-// lines.
+// "&OK", "&Cancel" and help. An empty or reversed range is refused with the date-range windows'
+// check. Tab goes through the dates and then any entries a window adds, before the buttons.
 class LedgerRangeWindow : public SelectionWindow {
     Q_OBJECT
 public:
@@ -30,7 +30,8 @@ public:
 protected:
     QGridLayout* grid() const { return m_grid; }
     QVBoxLayout* texts() const { return m_texts; }
-    // Stores the typed range into GLO; false (with the entry marked) when a date is not a date.
+    // Stores the typed range into GLO; false (with the entry marked) when a date is not a date
+    // or the range is empty or reversed.
     bool takeRange();
     // An amount entry ("n-14.2": a minus sign allowed); false when it holds no amount.
     static std::optional<Money> amountOf(QLineEdit* edit);

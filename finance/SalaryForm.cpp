@@ -2,6 +2,7 @@
 #include "SalaryArithmetic.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
+#include "core/Messages.h"
 #include "core/Picture.h"
 #include <QFrame>
 #include <QGridLayout>
@@ -42,6 +43,14 @@ UpdateSalaries::UpdateSalaries(Request request, Record& record, QWidget* parent)
     m_uif = result(1, QStringLiteral("UIF:"), QStringLiteral("UIF"));
     m_deductions = result(2, QStringLiteral("Deductions:"), QStringLiteral("Deductions"));
     m_net = result(3, QStringLiteral("Net:"), QStringLiteral("Net"));
+    // Without a threshold every UIF is capped to nothing: say so rather than show 0.00 unexplained.
+    m_uifNote = new QLabel(QStringLiteral("The setup has no UIF threshold, so UIF comes to 0.00.\nEnter the UIF threshold in the setup."), panel);
+    m_uifNote->setObjectName(QStringLiteral("UifNote"));
+    QPalette warning = m_uifNote->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);   // as a refused entry is marked
+    m_uifNote->setPalette(warning);
+    m_uifNote->setVisible(GLO.UIFTHRESHOLD <= Money());
+    grid->addWidget(m_uifNote, 4, 0, 1, 2);
     addWidget(panel);
 
     // Amounts left 0 take the employee's standing values, for a new row and an old one alike.
@@ -80,5 +89,11 @@ void UpdateSalaries::showResults() {
 
 bool UpdateSalaries::beforeSave(Record& r) {
     SalaryArithmetic::work(r, GLO.UIFTHRESHOLD);
+    // Deductions larger than the pay are more often a typing slip than a real payment.
+    const Money net = r.get(SAL::NETSALARY);
+    if (net < Money())
+        return Messages::askYesNo(windowTitle(), QStringLiteral("The net salary is negative: R%1.|The deductions are more than the gross pay. Save this salary anyway?")
+                                                     .arg(Picture(QStringLiteral("@n-12.2")).formatMoney(net).trimmed()),
+                                  Messages::No);
     return true;
 }

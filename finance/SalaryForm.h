@@ -6,7 +6,7 @@ class QLabel;
 // "Form Salaries" (UpdateSalaries): one salary payment of an employee. Amounts left 0 take the
 // employee's standing values when the form opens; gross, UIF, deductions and net are worked
 // out whenever an amount changes (shown in the results panel) and again on save, so the stored
-// row is right however the form was completed.
+// row is right however the form was completed. A negative net is saved only when the user says so.
 class UpdateSalaries : public UpdateForm {
     Q_OBJECT
 public:
@@ -18,6 +18,7 @@ public:
     QLabel* deductionsResult() const { return m_deductions; }
     QLabel* netResult() const { return m_net; }
     QLabel* uifResult() const { return m_uif; }
+    QLabel* uifNote() const { return m_uifNote; }   // shown while the setup has no UIF threshold
 
 protected:
     void opened() override;
@@ -29,4 +30,5 @@ private:
     QLabel* m_deductions;
     QLabel* m_net;
     QLabel* m_uif;
+    QLabel* m_uifNote;
 };

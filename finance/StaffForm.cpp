@@ -41,8 +41,8 @@ UpdateStaff::UpdateStaff(Request request, Record& record, QWidget* parent) : Upd
     addMoney(QStringLiteral("&Insurance:"), STA::INSURANCE, QStringLiteral("@N_12.2"));
     addMoney(QStringLiteral("&Medical Aid:"), STA::MEDICALAID, QStringLiteral("@N_12.2"));
     addMoney(QStringLiteral("&Loans:"), STA::LOANS, QStringLiteral("@N_12.2"));
-    // Kept in whole rand.
-    addNumber(QStringLiteral("Tax:"), STA::TAX, QStringLiteral("@n_9"), {QStringLiteral("Tax payable")});
+    // Kept in whole rand, shown and typed as an amount: 1234 shows as 1234.00.
+    addNumber(QStringLiteral("Tax:"), STA::TAX, QStringLiteral("@n_9.2"), {QStringLiteral("Tax payable")});
     addMoney(QStringLiteral("&Other Deduction:"), STA::OTHERDEDUCTION, QStringLiteral("@N_12.2"));
     addText(QStringLiteral("&Other Deduct Reason:"), STA::OTHERDEDUCTREASON);
     addHeading(QStringLiteral("Termination"));

@@ -31,8 +31,8 @@ TBalancex::TBalancex(qint64 run, Money opening, Money closing, QWidget* parent)
     resize(620, 520);
     setRun(run);
     const Picture n13(QStringLiteral("@n-13.2"));
-    m_debits = addDetailValue(QStringLiteral("Total Debits:"), 14, [this, n13] { return n13.formatMoney(m_totalDebits).trimmed(); });
-    m_credits = addDetailValue(QStringLiteral("Total Credits:"), 14, [this, n13] { return n13.formatMoney(m_totalCredits).trimmed(); });
+    m_debits = addDetailValue(QStringLiteral("Total Debits:"), 14, [this, n13] { return m_summed ? n13.formatMoney(m_totalDebits).trimmed() : QString(); });
+    m_credits = addDetailValue(QStringLiteral("Total Credits:"), 14, [this, n13] { return m_summed ? n13.formatMoney(m_totalCredits).trimmed() : QString(); });
     addButton(QStringLiteral("&Print Trial Balance"), {QStringLiteral("Print the trial balance")}, [this] { print(); },
               [this] { return Procedures::exists(QStringLiteral("PrintTrialBalancexx")) && !m_printing; });
     addStandardButton(BrowseAction::Export, {QStringLiteral("Export the browse data to"), QStringLiteral("an Excel (CSV) file")});
@@ -52,12 +52,15 @@ void TBalancex::sum() {
         if (st.ok()) {
             m_totalDebits = t.debit;
             m_totalCredits = t.credit;
+            m_summed = true;
         }
     }
     QApplication::restoreOverrideCursor();
     BASE::context().errors().report(st);
-    m_debits->setText(Picture(QStringLiteral("@n-13.2")).formatMoney(m_totalDebits).trimmed());
-    m_credits->setText(Picture(QStringLiteral("@n-13.2")).formatMoney(m_totalCredits).trimmed());
+    // Totals that could not be added up are left blank: a 0.00 there would look like a sum.
+    const Picture n13(QStringLiteral("@n-13.2"));
+    m_debits->setText(m_summed ? n13.formatMoney(m_totalDebits).trimmed() : QString());
+    m_credits->setText(m_summed ? n13.formatMoney(m_totalCredits).trimmed() : QString());
 }
 
 void TBalancex::print() {

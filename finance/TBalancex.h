@@ -29,6 +29,7 @@ private:
     qint64 m_run;
     Money m_opening, m_closing;
     Money m_totalDebits, m_totalCredits;
+    bool m_summed = false;   // false: the totals did not fit and are shown blank
     QLineEdit* m_debits = nullptr;
     QLineEdit* m_credits = nullptr;
     bool m_printing = false;

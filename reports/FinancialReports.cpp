@@ -34,7 +34,9 @@ ReportDefinition dayBook(const QString& name, TableId table, const KeyRef& key, 
     g.footer.line(amountX - 400, 30, 1400, 0);
     g.footer.font(arial(8, true));
     g.footer.text(qMax(0, amountX - 900), 80, 500, totalLabel);
-    g.footer.value(amountX - 400, 80, 1400, money(total, QStringLiteral("@N_14.2")), Align::Right);
+    // Room for the largest total there is (21 characters, "-92233720368547758.08") on paper and on
+    // the text grid, so that no total is ever cut short of its cents.
+    g.footer.value(amountX - 600, 80, 1600, money(total, QStringLiteral("@N_14.2")), Align::Right);
     g.footer.line(amountX - 400, 80 + kLine + 20, 1400, 0);
     l.groups.push_back(std::move(g));
     return s;
@@ -166,8 +168,12 @@ ReportDefinition PrintTrialBalancexx(const Procedures::Args& a) {
     const int debits = l.addTotal(Total{Total::Kind::Sum, Total::Reset::Never, 0, cents(TBT::Debit)});
     const int credits = l.addTotal(Total{Total::Kind::Sum, Total::Reset::Never, 0, cents(TBT::Credit)});
 
-    auto amount = [](std::function<Money(const ReportContext&)> v) {
-        return [v](const ReportContext& c) { return Picture(QStringLiteral("@n-14.2")).formatMoney(v(c)).trimmed(); };
+    // An amount the check could not work out without wrapping says so instead of a number.
+    auto amount = [](std::function<std::optional<Money>(const ReportContext&)> v) {
+        return [v](const ReportContext& c) {
+            const std::optional<Money> m = v(c);
+            return m ? Picture(QStringLiteral("@n-14.2")).formatMoney(*m).trimmed() : QStringLiteral("(too large)");
+        };
     };
     auto total = [](int id) { return [id](const ReportContext& c) { return Money::fromCents(c.total(id)); }; };
     auto check = [opening, closing, debits, credits](const ReportContext& c) {
@@ -194,7 +200,7 @@ ReportDefinition PrintTrialBalancexx(const Procedures::Args& a) {
     row(QStringLiteral("Opening Bank Balance:"), amount([opening](const ReportContext&) { return opening; }));
     row(QStringLiteral("Plus Income:"), amount(total(credits)));
     row(QStringLiteral("Minus Expenses:"), amount(total(debits)));
-    row(QStringLiteral("Movement:"), amount([credits, debits](const ReportContext& c) { return Money::fromCents(c.total(credits) - c.total(debits)); }));
+    row(QStringLiteral("Movement:"), amount([check](const ReportContext& c) { return check(c).movement(); }));
     row(QStringLiteral("Closing Bank Balance:"), amount([closing](const ReportContext&) { return closing; }));
     y += 40;
     row(QStringLiteral("Closing balance should be:"), amount([check](const ReportContext& c) { return check(c).closingShouldBe(); }));

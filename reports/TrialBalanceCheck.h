@@ -2,6 +2,7 @@
 #include "core/Money.h"
 #include "core/Messages.h"
 #include <QString>
+#include <optional>
 
 // Whether the books agree with the bank: the opening bank balance plus all income minus all
 // expenses of the range must be the closing balance read off the statement, to the cent.
@@ -11,7 +12,9 @@ struct TrialBalanceCheck {
     Money credits;     // total income
     Money debits;      // total expenses
 
-    Money closingShouldBe() const { return opening + credits - debits; }
+    // Worked out without wrapping: nullopt when the amounts are too large to add up.
+    std::optional<Money> movement() const;   // credits - debits
+    std::optional<Money> closingShouldBe() const;
     bool balances() const { return closingShouldBe() == closing; }
 
     QString caption() const;

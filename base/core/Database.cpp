@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/CheckedSum.h"
 #include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
@@ -441,6 +442,8 @@ Status Database::lastError(const QString& what) const {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
         return Status::error(QStringLiteral("A record with the same key already exists."), Status::Duplicate);
     if (isBusy(rc)) return Status::error(busyText(m_path));
+    // A SUM the engine refused because it would not fit, in the words every other total uses.
+    if (rc == SQLITE_ERROR && qstrcmp(sqlite3_errmsg(m_db), "integer overflow") == 0) return CheckedSum::tooLarge();
     return Status::error(QStringLiteral("%1: %2").arg(what, sqliteText(m_db)));
 }
 

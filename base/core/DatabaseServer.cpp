@@ -2,6 +2,7 @@
 // server's errors in the user's words. Credentials come from the client library's own places
 // (a password file, a service file, its environment), never from our settings.
 #include "core/Database.h"
+#include "core/CheckedSum.h"
 #include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
@@ -173,6 +174,8 @@ Status Database::serverError(const QString& what) const {
     // Another workstation held what this one needed for longer than the wait allows.
     if (state == "55P03" || state == "40001" || state == "40P01")
         return Status::error(QStringLiteral("The data is being written by another workstation; try again when it has finished"));
+    // A sum or value out of the 64-bit range, refused by the server rather than stored wrapped.
+    if (state == "22003") return CheckedSum::tooLarge();
     if (state == "25006") return Status::error(QStringLiteral("%1: this connection may only read").arg(what));
     return Status::error(QStringLiteral("%1: %2").arg(what, m_server->message.section(QLatin1Char('\n'), 0, 0)));
 }

@@ -1,4 +1,5 @@
 #include "core/GroupTotals.h"
+#include "core/CheckedSum.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
 #include <algorithm>
@@ -32,6 +33,7 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
     std::vector<qint64> keys, firstRows, sums;
     qint64 lastKey = 0;
     size_t last = SIZE_MAX;
+    bool tooLarge = false;
     Status st = m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), [&](const Row& s) {
         const qint64 key = s.integer(0);
         const qint64 row = s.integer(1);
@@ -47,10 +49,15 @@ Status GroupTotals::forEach(const std::function<bool(const Record&)>& fn) {
         }
         firstRows[last] = std::min(firstRows[last], row);
         qint64* to = sums.data() + last * n;
-        for (size_t i = 0; i < n; ++i) to[i] += s.integer(int(i) + 2);
+        for (size_t i = 0; i < n; ++i)
+            if (!CheckedSum::add(to[i], s.integer(int(i) + 2))) {
+                tooLarge = true;
+                return false;
+            }
         return true;
     });
     if (!st.ok()) return st;
+    if (tooLarge) return CheckedSum::tooLarge();
     std::vector<size_t> order(keys.size());
     for (size_t g = 0; g < order.size(); ++g) order[g] = g;
     std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });

@@ -1,6 +1,7 @@
 #include "report/PageBuilder.h"
 #include "report/ReportFonts.h"
 #include "report/TextGrid.h"
+#include "core/CheckedSum.h"
 #include <QtMath>
 #include <algorithm>
 #include <climits>
@@ -187,11 +188,13 @@ void PageBuilder::resetTotals(Total::Reset reset, int group) {
     }
 }
 
-void PageBuilder::accumulate(const ReportContext& ctx) {
+// A total that would not fit stops the report with its error: a wrapped sum is never printed.
+Status PageBuilder::accumulate(const ReportContext& ctx) {
     for (size_t i = 0; i < m_layout.totals.size(); ++i) {
         const Total& t = m_layout.totals[i];
-        m_run.totals[i] += t.kind == Total::Kind::Count ? 1 : (t.value ? t.value(ctx) : 0);
+        if (!CheckedSum::add(m_run.totals[i], t.kind == Total::Kind::Count ? 1 : (t.value ? t.value(ctx) : 0))) return m_status = CheckedSum::tooLarge();
     }
+    return m_status;
 }
 
 void PageBuilder::startPage(const ReportContext& ctx) {
@@ -350,9 +353,12 @@ Status PageBuilder::row() {
     bool counted = false;
     for (const Band& b : m_layout.detail) {
         if (!placeBand(b, ctx).ok()) return m_status;
-        if (!counted) { accumulate(ctx); counted = true; }
+        if (!counted) {
+            if (!accumulate(ctx).ok()) return m_status;
+            counted = true;
+        }
     }
-    if (!counted) accumulate(ctx);
+    if (!counted && !accumulate(ctx).ok()) return m_status;
     if (!m_pageOpen) startPage(ctx);
     ++m_rows;
     m_last = &ctx;

@@ -55,7 +55,7 @@ private:
     Status placeBand(const Band& band, const ReportContext& ctx);
     void put(const Band& band, const ReportContext& ctx, int top, const Lines& lines, const std::vector<int>& shift, int flowing, int firstLine,
              int lastLine, bool withFixed);
-    void accumulate(const ReportContext& ctx);
+    Status accumulate(const ReportContext& ctx);
     void resetTotals(Total::Reset reset, int group);
 
     const Layout& m_layout;

@@ -64,6 +64,7 @@ DateRangeWindow::DateRangeWindow(const QString& procedure, std::function<void()>
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(pick, row, 2);
+        chainEntry(edit);
         parts[0] = label;
         parts[1] = edit;
         parts[2] = pick;
@@ -120,9 +121,29 @@ DateRangeWindow::Problem DateRangeWindow::check(Date start, Date end) {
     return Problem::None;
 }
 
-Date DateRangeWindow::dateOf(QLineEdit* edit) const {
+Date DateRangeWindow::dateOf(QLineEdit* edit) {
     // Text that is not a date counts as no date: the check then names the field.
     return datePicture().parseDate(edit->text()).value_or(Date());
+}
+
+QString DateRangeWindow::problemCaption(Problem p) { return QString::fromLatin1(textOf(p).caption); }
+QString DateRangeWindow::problemText(Problem p) { return QString::fromLatin1(textOf(p).text); }
+
+namespace {
+void tell(DateRangeWindow::Problem p, QLineEdit* start, QLineEdit* end, bool reversedFocusesEnd, Messages::Icon icon) {
+    Messages::show(DateRangeWindow::problemCaption(p), DateRangeWindow::problemText(p), icon);
+    using P = DateRangeWindow::Problem;
+    QLineEdit* offending = p == P::NoEnd || (p == P::EndBeforeStart && reversedFocusesEnd) ? end : start;
+    offending->setFocus();
+    offending->selectAll();
+}
+}  // namespace
+
+bool DateRangeWindow::checkEntries(QLineEdit* start, QLineEdit* end) {
+    const Problem p = check(dateOf(start), dateOf(end));
+    if (p == Problem::None) return true;
+    tell(p, start, end, true, Messages::Icon::Information);
+    return false;
 }
 
 void DateRangeWindow::accept() {
@@ -130,11 +151,7 @@ void DateRangeWindow::accept() {
     const Date end = m_single ? Date() : dateOf(m_end);
     const Problem p = m_single ? (start.isNull() ? Problem::NoStart : Problem::None) : check(start, end);
     if (p != Problem::None) {
-        const CheckText t = textOf(p);
-        Messages::show(QString::fromLatin1(t.caption), QString::fromLatin1(t.text), m_icon);
-        QLineEdit* offending = p == Problem::NoEnd || (p == Problem::EndBeforeStart && m_reversedFocusesEnd) ? m_end : m_start;
-        offending->setFocus();
-        offending->selectAll();
+        tell(p, m_start, m_end, m_reversedFocusesEnd, m_icon);
         return;
     }
     GLO.StartDate = start;

@@ -41,12 +41,17 @@ public:
     // The checks in the order Accept makes them: the first failing one, or none.
     enum class Problem { None, NoStart, NoEnd, EndBeforeStart };
     static Problem check(Date start, Date end);
+    static QString problemCaption(Problem p);
+    static QString problemText(Problem p);
+    // The check of two date entries, as the day books' windows make it: false after the message
+    // (information icon) with the offending entry focused, the end date for a reversed range.
+    static bool checkEntries(QLineEdit* start, QLineEdit* end);
 
 public slots:
     void accept() override;
 
 private:
-    Date dateOf(QLineEdit* edit) const;
+    static Date dateOf(QLineEdit* edit);
 
     std::function<void()> m_whenAccepted;
     QLabel* m_text = nullptr;

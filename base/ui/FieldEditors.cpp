@@ -80,9 +80,13 @@ NumberEditor::NumberEditor(const IntField& field, const QString& prompt, const Q
     : FieldEditor(field, prompt, parentWidget), m_edit(lineEdit(parentWidget, Picture(picture).width())), m_picture(picture) {
     m_edit->setAlignment(Qt::AlignRight);
     const bool signed_ = picture.contains(QLatin1Char('-'));
-    accepts(m_edit, signed_ ? QStringLiteral("^-?[0-9 ,]*$") : QStringLiteral("^[0-9 ,]*$"));
+    // A picture with decimals shows a whole number as an amount ("1234.00"), and takes it so.
+    const bool decimals = Picture(picture).places() > 0;
+    accepts(m_edit, QStringLiteral("^%1[0-9 ,]*%2$").arg(signed_ ? QStringLiteral("-?") : QString(), decimals ? QStringLiteral("(\\.[0-9]{0,2})?") : QString()));
     wire(this, m_edit);
-    connect(m_edit, &QLineEdit::inputRejected, this, [this] { warn(QStringLiteral("Only digits fit here.")); });
+    connect(m_edit, &QLineEdit::inputRejected, this, [this, decimals] {
+        warn(decimals ? QStringLiteral("Only digits and a decimal point fit here.") : QStringLiteral("Only digits fit here."));
+    });
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {
         QString why;
         if (const auto v = value(&why)) load(*v);
@@ -99,8 +103,22 @@ void NumberEditor::load(const QVariant& stored) {
     m_edit->setText(FieldDisplay::format(field().def(), stored, m_picture).trimmed());
 }
 
+namespace {
+// A whole number with a picture of decimals ("@n_9.2": tax in whole rand) is read as an amount
+// that must have no cents: "1234.50" is refused, never taken as 123450 or cut to 1234.
+std::optional<QVariant> wholeAmount(const Picture& pic, const QString& typed, QString* why) {
+    const QString text = typed.trimmed();
+    QString reason;
+    const std::optional<Money> m = pic.parseMoney(text, Money::DecimalMark::Point, &reason);
+    if (m && m->cents() % 100 == 0) return QVariant(m->cents() / 100);
+    if (why) *why = m ? QStringLiteral("\"%1\" has cents; this amount is kept in whole rand.").arg(text) : QStringLiteral("\"%1\" %2.").arg(text, reason);
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<QVariant> NumberEditor::value(QString* why) const {
-    std::optional<QVariant> v = FieldDisplay::parse(field().def(), m_edit->text(), m_picture, why);
+    const Picture pic(m_picture);
+    std::optional<QVariant> v = pic.places() > 0 ? wholeAmount(pic, m_edit->text(), why) : FieldDisplay::parse(field().def(), m_edit->text(), m_picture, why);
     if (v && m_range && (v->toLongLong() < m_range->first || v->toLongLong() > m_range->second)) {
         if (why) *why = QStringLiteral("%1 must be from %2 to %3.").arg(QString(prompt()).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed()).arg(m_range->first).arg(m_range->second);
         return std::nullopt;
@@ -153,6 +171,9 @@ DateEditor::DateEditor(const DateField& field, const QString& prompt, QWidget* p
     lay->addWidget(m_button);
     m_button->setText(QStringLiteral("..."));
     m_button->setToolTip(QStringLiteral("Select a Date"));
+    // Clicked, never tabbed to: Tab from the date goes on to the next field, so what is typed
+    // next lands there and not on the button.
+    m_button->setFocusPolicy(Qt::NoFocus);
     accepts(m_edit, QStringLiteral("^[0-9/.\\- ]*$"));
     wire(this, m_edit);
     connect(m_edit, &QLineEdit::inputRejected, this, [this] { warn(QStringLiteral("Type a date as YYYYMMDD, for example 20091031.")); });

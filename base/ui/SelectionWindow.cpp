@@ -8,6 +8,11 @@ SelectionWindow::SelectionWindow(const QString& procedure, QWidget* parent) : QD
     setModal(true);
 }
 
+void SelectionWindow::chainEntry(QWidget* entry) {
+    if (m_lastEntry) QWidget::setTabOrder(m_lastEntry, entry);
+    m_lastEntry = entry;
+}
+
 bool SelectionWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate && isVisible()) {
         // Where the focus went is known only once the activation has settled.

@@ -14,8 +14,12 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Puts an entry next in the Tab order, after the entries chained before it and ahead of the
+    // window's buttons, whenever it was made: a window's own fields come before OK and Cancel.
+    void chainEntry(QWidget* entry);
 
 private:
     void closeIfFocusLeft();
     WindowKeeper* m_keeper;
+    QWidget* m_lastEntry = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "TableRows.h"
 #include "TestData.h"
 #include "TestServer.h"
+#include "core/CheckedSum.h"
 #include "core/Globals.h"
+#include "core/GroupTotals.h"
 #include "core/Messages.h"
 #include "core/Query.h"
 #include "finance/Ledger.h"
@@ -85,6 +87,8 @@ private slots:
     void dayBookPrintout();
     void ledgerGroupAndPageTotals();
     void trialBalancePrintoutCarriesTheCheck();
+    void totalsNeverWrap_data();
+    void totalsNeverWrap();
 };
 
 void TestBooks::postingTakesBothEndsOfTheRange_data() {
@@ -379,6 +383,82 @@ void TestBooks::trialBalancePrintoutCarriesTheCheck() {
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.lastCaption(), QString("Trial Balance Out"));
     QVERIFY(messages.lastText().contains("should be R    1,300.00 but it is R    1,250.00"));
+}
+
+// Amounts at the form's width and far past it, with totals up to and past what 64 bits hold: a
+// total is printed whole with its cents, or the user reads why there is none; it never wraps.
+void TestBooks::totalsNeverWrap_data() {
+    QTest::addColumn<qint64>("cents");      // each income row
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("oneAccount");   // all rows booked to one account, else one each
+    QTest::addColumn<QString>("total");     // the day book's total; empty: too large
+    const qint64 widest = 99999999999;      // 999999999.99, as wide as the form's picture shows
+    const qint64 sixteenDigits = 999999999999999999;   // 9999999999999999.99
+    QTest::newRow("at the form's width") << widest << 3 << true << "2999999999.97";
+    QTest::newRow("the largest total, one account each") << sixteenDigits << 9 << false << "89999999999999999.91";
+    // Older rows may carry a sign: the widest total there is keeps its cents too.
+    QTest::newRow("the largest negative total") << -sixteenDigits << 9 << false << "-89999999999999999.91";
+    QTest::newRow("would wrap, one account") << sixteenDigits << 10 << true << "";
+    QTest::newRow("would wrap, one account each") << sixteenDigits << 10 << false << "";
+}
+
+void TestBooks::totalsNeverWrap() {
+    QFETCH(qint64, cents);
+    QFETCH(int, rows);
+    QFETCH(bool, oneAccount);
+    QFETCH(QString, total);
+    for (int i = 0; i < rows; ++i) income(day(2024, 5, 15), cents, QStringLiteral("Payer %1").arg(i), oneAccount ? QStringLiteral("100") : QString::number(100 + i));
+    GLO.StartDate = day(2024, 5, 1);
+    GLO.EndDate = day(2024, 5, 31);
+    const QString tooLarge = CheckedSum::tooLarge().message();
+
+    // The day book, on paper and on the text grid.
+    for (const bool cells : {false, true}) {
+        PageCollector pages;
+        pages.setCharacterCells(cells);
+        const Status st = ReportProcess::run(Registry::find(QStringLiteral("PrintIncomeByDateRange"))->make({}), db(), pages);
+        if (total.isEmpty()) {
+            QCOMPARE(st.message(), tooLarge);
+            continue;
+        }
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QStringList texts;
+        for (const Page& p : pages.pages()) texts << p.texts();
+        QVERIFY2(texts.contains(total), qPrintable((cells ? QStringLiteral("text grid: ") : QStringLiteral("paper: ")) + texts.join('|')));
+    }
+
+    // Totals read one per group (as the salary summaries read them) are added up the same way.
+    GroupTotals perDay(db(), TableId::INCOME);
+    perDay.groupBy(INK::Date).sum(INK::Amount);
+    qint64 summed = 0;
+    const Status grouped = perDay.forEach([&](const Record& r) {
+        summed = r.get(INK::Amount).cents();
+        return true;
+    });
+    if (total.isEmpty()) QCOMPARE(grouped.message(), tooLarge);
+    else QCOMPARE(summed, cents * rows);
+
+    // The trial balance: the sums per account are the engine's, the window's totals and the
+    // printout's are added up here; whichever does not fit says so.
+    const qint64 run = Database::newRunId();
+    Ledger::RunGuard guard(db(), run);
+    const Ledger::Result built = Ledger::buildTrialBalance(db(), run, GLO.StartDate, GLO.EndDate);
+    if (total.isEmpty() && oneAccount) {
+        QCOMPARE(built.status.message(), tooLarge);
+        return;
+    }
+    QVERIFY2(built.status.ok(), qPrintable(built.status.message()));
+    Status st;
+    const Ledger::Totals t = Ledger::totals(db(), run, &st);
+    PageCollector pages;
+    const Status printed = ReportProcess::run(Registry::find(QStringLiteral("PrintTrialBalancexx"))->make({{Arg::run(), run}}), db(), pages);
+    if (total.isEmpty()) {
+        QCOMPARE(st.message(), tooLarge);
+        QCOMPARE(printed.message(), tooLarge);
+        return;
+    }
+    QVERIFY2(st.ok() && printed.ok(), qPrintable(st.message() + printed.message()));
+    QCOMPARE(t.credit, Money::fromCents(cents * rows));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestBooks)

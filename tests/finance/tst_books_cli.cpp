@@ -88,6 +88,9 @@ void TestBooksCli::trialBalanceRefusesWhatItCannotRead_data() {
     QTest::newRow("amount with three places") << QStringList{"--start", "2026/01/01", "--end", "2026/01/31", "--opening", "1.005", "--closing", "0"} << "--opening";
     QTest::newRow("amount with a comma") << QStringList{"--start", "2026/01/01", "--end", "2026/01/31", "--opening", "1,000", "--closing", "0"} << "--opening";
     QTest::newRow("no date") << QStringList{"--start", "someday", "--end", "2026/01/31", "--opening", "0", "--closing", "0"} << "--start";
+    // Refused as the date-range windows refuse it, not reported as books that balance.
+    QTest::newRow("reversed range") << QStringList{"--start", "2026/01/31", "--end", "2026/01/01", "--opening", "0", "--closing", "0"}
+                                    << "The Start Date cannot be > than the End Date!";
 }
 
 void TestBooksCli::trialBalanceRefusesWhatItCannotRead() {

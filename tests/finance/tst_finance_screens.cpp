@@ -15,7 +15,11 @@
 #include "finance/TBalancex.h"
 #include "finance/UpdChartOfAccounts.h"
 #include "finance/UpdateExpenses.h"
+#include "finance/UpdateBanking.h"
+#include "finance/UpdateCheques.h"
 #include "finance/UpdateIncome.h"
+#include "finance/Ledger.h"
+#include "reports/TrialBalanceCheck.h"
 #include "registers/Corvane.h"
 #include "ui/DateRangeWindow.h"
 #include "ui/FieldEditors.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class TestFinanceScreens : public QObject {
@@ -61,6 +66,11 @@ private slots:
     void dateRangeChecks_data();
     void dateRangeChecks();
     void trialBalanceWindowsOwnTheirRuns();
+    void tabFromADateGoesToTheNextField_data();
+    void tabFromADateGoesToTheNextField();
+    void keyboardAloneStoresWhatWasTyped();
+    void trialBalanceWindowByKeyboard_data();
+    void trialBalanceWindowByKeyboard();
 };
 
 void TestFinanceScreens::initTestCase() {
@@ -403,6 +413,137 @@ void TestFinanceScreens::trialBalanceWindowsOwnTheirRuns() {
     QApplication::processEvents();
     QCOMPARE(tableRows(db(), TableId::TBTPS), qint64(0));
     QCOMPARE(tableRows(db(), TableId::GLEDGER), qint64(0));
+}
+
+namespace {
+// Keys as a user presses them, into whatever has the focus.
+void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), key, mods); }
+}  // namespace
+
+void TestFinanceScreens::tabFromADateGoesToTheNextField_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("next");   // the prompt of the entry Tab reaches from the date
+    QTest::newRow("income") << "UpdateIncome" << "&Amount:";
+    QTest::newRow("expenses") << "UpdateExpenses" << "&Mode";
+    QTest::newRow("cheques") << "UpdateCheques" << "Cheque Number:";
+    QTest::newRow("banking") << "UpdateBanking" << "&Amount:";
+}
+
+// The calendar button beside a date stays clickable but is never a stop of Tab.
+void TestFinanceScreens::tabFromADateGoesToTheNextField() {
+    QFETCH(QString, form);
+    QFETCH(QString, next);
+    Record income(TableId::INCOME), expense(TableId::EXPENCES), cheque(TableId::CHEQUES), banking(TableId::BANKING);
+    std::unique_ptr<UpdateForm> f;
+    if (form == "UpdateIncome") f = std::make_unique<UpdateIncome>(Request::Insert, income);
+    if (form == "UpdateExpenses") f = std::make_unique<UpdateExpenses>(Request::Insert, expense);
+    if (form == "UpdateCheques") f = std::make_unique<UpdateCheques>(Request::Insert, cheque);
+    if (form == "UpdateBanking") f = std::make_unique<UpdateBanking>(Request::Insert, banking);
+    QString reached;
+    bool buttonClickable = false;
+    Gui::runWith(*f, [&] { return f->run(); }, [&] {
+        DateEditor* date = nullptr;
+        for (FieldEditor* e : f->editors())
+            if (auto* d = qobject_cast<DateEditor*>(e)) date = d;
+        QVERIFY(date);
+        buttonClickable = date->calendarButton()->isEnabled();
+        date->edit()->setFocus();
+        press(Qt::Key_Tab);
+        for (FieldEditor* e : f->editors())
+            if (QApplication::focusWidget() && (QApplication::focusWidget() == e->widget() || e->container()->isAncestorOf(QApplication::focusWidget())))
+                reached = e->prompt();
+    });
+    QVERIFY(buttonClickable);
+    QCOMPARE(reached, next);
+}
+
+// A treasurer with the keyboard alone: date, Tab, amount, Tab, payer, Tab past the account list,
+// the code, Enter. The stored row holds exactly what was typed.
+void TestFinanceScreens::keyboardAloneStoresWhatWasTyped() {
+    account("Collections", "100", "Income");
+    Record r(TableId::INCOME);
+    UpdateIncome form(Request::Insert, r);
+    const Response resp = Gui::runWith(form, [&] { return form.run(); }, [&] {
+        type("20240315");
+        press(Qt::Key_Tab);
+        type("1234.50");
+        press(Qt::Key_Tab);
+        type("Mrs Dube");
+        press(Qt::Key_Tab);   // the account list
+        press(Qt::Key_Tab);
+        type("100");
+        press(Qt::Key_Return);
+    });
+    QCOMPARE(resp, Response::Completed);
+    const std::vector<Record> saved = Query(db(), TableId::INCOME).fetch();
+    QCOMPARE(saved.size(), size_t(1));
+    QCOMPARE(saved[0].get(INK::Date), Date::fromYmd(2024, 3, 15));
+    QCOMPARE(saved[0].get(INK::Amount), Money::fromCents(123450));
+    QCOMPARE(saved[0].get(INK::ReceivedFrom), QString("Mrs Dube"));
+    QCOMPARE(saved[0].get(INK::GLCODE), QString("100"));
+}
+
+void TestFinanceScreens::trialBalanceWindowByKeyboard_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("caption");   // empty: accepted
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("a month, balanced") << "2024/01/01" << "2024/01/31" << "" << "";
+    QTest::newRow("reversed") << "2024/01/31" << "2024/01/01" << "Date Range Invalid" << "EndDate";
+    QTest::newRow("no start") << "" << "2024/01/31" << "Start Date Invalid" << "StartDate";
+}
+
+// Start, Tab, end, Tab, the two balances, Enter: the balances land in their fields and books
+// that balance are reported so; a reversed range is refused as the day books refuse it.
+void TestFinanceScreens::trialBalanceWindowByKeyboard() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, caption);
+    QFETCH(QString, focused);
+    for (const auto& [t, cents, code] : {std::tuple{TableId::INCOME, 50000, "100"}, std::tuple{TableId::EXPENCES, 20000, "200"}}) {
+        Record r(t);
+        if (t == TableId::INCOME) r.set(INK::Date, Date::fromYmd(2024, 1, 10)), r.set(INK::Amount, Money::fromCents(cents)), r.set(INK::GLCODE, code);
+        else r.set(EXS::Date, Date::fromYmd(2024, 1, 20)), r.set(EXS::Amount, Money::fromCents(cents)), r.set(EXS::GLCODE, code);
+        QVERIFY(db().insert(r).ok());
+    }
+    MessageRecorder messages;
+    GetTBDateRange w;
+    QString focus;
+    bool stayed = false;
+    const int result = Gui::runWith(w, [&] { return w.exec(); }, [&] {
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        type(start);
+        press(Qt::Key_Tab);
+        type(end);
+        press(Qt::Key_Tab);
+        type("1000.00");
+        press(Qt::Key_Tab);
+        type("1300.00");
+        press(Qt::Key_Return);
+        stayed = w.isVisible();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    });
+    if (!caption.isEmpty()) {
+        QVERIFY(stayed);
+        QCOMPARE(messages.lastCaption(), caption);
+        QCOMPARE(messages.shown().first().icon, Messages::Icon::Information);
+        QCOMPARE(focus, focused);
+        return;
+    }
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(messages.shown().isEmpty());
+    QCOMPARE(w.opening(), Money::fromCents(100000));
+    QCOMPARE(w.closing(), Money::fromCents(130000));
+    const qint64 run = Database::newRunId();
+    Ledger::RunGuard guard(db(), run);
+    QVERIFY(Ledger::buildTrialBalance(db(), run, GLO.StartDate, GLO.EndDate).status.ok());
+    Status st;
+    const Ledger::Totals t = Ledger::totals(db(), run, &st);
+    QVERIFY(st.ok());
+    const TrialBalanceCheck check{w.opening(), w.closing(), t.credit, t.debit};
+    QVERIFY(check.balances());
 }
 
 QTEST_MAIN(TestFinanceScreens)

@@ -39,6 +39,11 @@ private slots:
     void standingValuesFillZeroAmounts();
     void importRefusesUnknownEmployeeWholeFile();
     void staffNumberOfANewEmployee();
+    void staffTaxIsAnAmountOfWholeRand_data();
+    void staffTaxIsAnAmountOfWholeRand();
+    void negativeNetAsksFirst_data();
+    void negativeNetAsksFirst();
+    void uifThresholdZeroIsNoted();
     void f6MovesStaffBetweenWindows();
     void salaryDateWindows_data();
     void salaryDateWindows();
@@ -167,6 +172,7 @@ void TestSalaries::formByKeyboard() {
     const Payment p = payment();
     QFETCH(Money, net);
     TestData data;
+    MessageRecorder messages;   // a negative net is asked about: saved all the same
     GLO.UIFTHRESHOLD = kThreshold;
     const qint64 employee = addEmployee(data.db(), QStringLiteral("Dlamini"));
     Record r(TableId::SALARIES);
@@ -281,6 +287,119 @@ void TestSalaries::staffNumberOfANewEmployee() {
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].get(STA::Number) > 0);
     QCOMPARE(rows[0].get(STA::STAFFNUMBER), UpdateStaff::staffNumber(rows[0].get(STA::Number)));
+}
+
+void TestSalaries::staffTaxIsAnAmountOfWholeRand_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");   // whole rand; -1: refused
+    QTest::newRow("with decimals") << "1234.00" << qint64(1234);
+    QTest::newRow("without") << "1234" << qint64(1234);
+    QTest::newRow("grouped") << "1,234.00" << qint64(1234);
+    QTest::newRow("cents are refused, never x100") << "1234.50" << qint64(-1);
+}
+
+// "Tax:" is shown and typed as an amount of whole rand; the employee's next salary takes it.
+void TestSalaries::staffTaxIsAnAmountOfWholeRand() {
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    TestData data;
+    MessageRecorder messages;
+    GLO.UIFTHRESHOLD = kThreshold;
+    Record r(TableId::STAFF);
+    UpdateStaff form(Request::Insert, r);
+    QString shown;
+    const Response resp = Gui::runWith(form, [&] { return form.run(); }, [&] {
+        QTest::keyClicks(static_cast<QLineEdit*>(form.editor(STA::Surname)->widget()), "Mokoena");
+        // Each amount shows 0.00 until typed over, as Tab into it selects it.
+        auto* salary = static_cast<QLineEdit*>(form.editor(STA::SALARY)->widget());
+        salary->selectAll();
+        QTest::keyClicks(salary, "12000.00");
+        auto* tax = static_cast<QLineEdit*>(form.editor(STA::TAX)->widget());
+        tax->selectAll();
+        QTest::keyClicks(tax, typed);
+        shown = tax->text();
+        QTest::keyClick(form.acceptButton(), Qt::Key_Space);
+    });
+    QCOMPARE(shown, typed);   // every key was taken, the decimal point too
+    const std::vector<Record> staff = Query(data.db(), TableId::STAFF).fetch();
+    if (stored < 0) {
+        QCOMPARE(resp, Response::Cancelled);
+        QVERIFY(staff.empty());
+        QVERIFY2(messages.lastText().contains(QStringLiteral("whole rand")), qPrintable(messages.lastText()));
+        return;
+    }
+    QCOMPARE(resp, Response::Completed);
+    QCOMPARE(staff.size(), size_t(1));
+    QCOMPARE(staff[0].get(STA::TAX), stored);
+
+    Record pay(TableId::SALARIES);
+    pay.set(SAL::NUMBER, staff[0].get(STA::Number));
+    UpdateSalaries salary(Request::Insert, pay);
+    QString shownNet;
+    Gui::runWith(salary, [&] { return salary.run(); }, [&] { shownNet = salary.netResult()->text(); });
+    QCOMPARE(salary.record().get(SAL::TAX), Money::fromUnits(stored));
+    QCOMPARE(shownNet, QStringLiteral("10646.00"));   // 12000 - 120 UIF - 1234
+
+    // Shown again as it is typed.
+    Record again = staff[0];
+    UpdateStaff change(Request::Change, again);
+    QString reshown;
+    Gui::runWith(change, [&] { return change.run(); }, [&] { reshown = static_cast<QLineEdit*>(change.editor(STA::TAX)->widget())->text(); });
+    QCOMPARE(reshown, QStringLiteral("1234.00"));
+}
+
+void TestSalaries::negativeNetAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("no: the form stays open") << int(Messages::No) << 0;
+    QTest::newRow("yes: saved as it is") << int(Messages::Yes) << 1;
+}
+
+// Deductions past the pay are asked about, naming the net, before anything is saved.
+void TestSalaries::negativeNetAsksFirst() {
+    QFETCH(int, answer);
+    QFETCH(int, stored);
+    TestData data;
+    GLO.UIFTHRESHOLD = kThreshold;
+    const qint64 employee = addEmployee(data.db(), QStringLiteral("Dlamini"), rand("100"), 1235);
+    MessageRecorder messages;
+    messages.answer(Messages::Button(answer));
+    Record r(TableId::SALARIES);
+    r.set(SAL::NUMBER, employee);
+    r.set(SAL::Date, Date::fromYmd(2026, 11, 25));
+    UpdateSalaries form(Request::Insert, r);
+    bool accepted = true, open = false;
+    Gui::runWith(form, [&] { return form.run(); }, [&] {
+        accepted = form.acceptForm();
+        open = form.isVisible();
+    });
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().first().icon, Messages::Icon::Question);
+    QVERIFY2(messages.lastText().contains(QStringLiteral("R-1,136.00")), qPrintable(messages.lastText()));   // 100 - 1 UIF - 1235
+    QCOMPARE(accepted, stored == 1);
+    QCOMPARE(open, stored == 0);
+    QCOMPARE(Query(data.db(), TableId::SALARIES).count(), qint64(stored));
+}
+
+// After init the setup has no UIF threshold: the form says why every UIF comes to 0.00.
+void TestSalaries::uifThresholdZeroIsNoted() {
+    TestData data;
+    const qint64 employee = addEmployee(data.db(), QStringLiteral("Dlamini"), rand("10000"));
+    for (const Money threshold : {Money(), kThreshold}) {
+        GLO.UIFTHRESHOLD = threshold;
+        Record r(TableId::SALARIES);
+        r.set(SAL::NUMBER, employee);
+        UpdateSalaries form(Request::Insert, r);
+        bool noted = false;
+        QString uif;
+        Gui::runWith(form, [&] { return form.run(); }, [&] {
+            noted = form.uifNote()->isVisible();
+            uif = form.uifResult()->text();
+        });
+        QCOMPARE(noted, threshold.isZero());
+        QCOMPARE(uif, threshold.isZero() ? QStringLiteral("0.00") : QStringLiteral("100.00"));
+        if (noted) QVERIFY(form.uifNote()->text().contains(QStringLiteral("no UIF threshold")));
+    }
 }
 
 void TestSalaries::f6MovesStaffBetweenWindows() {
