@@ -2,6 +2,7 @@
 // server's errors in the user's words. Credentials come from the client library's own places
 // (a password file, a service file, its environment), never from our settings.
 #include "core/Database.h"
+#include "core/DatabaseFiles.h"
 #include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
