@@ -9,6 +9,8 @@
 #include "core/History.h"
 #include "core/Statement.h"
 #include <QFile>
+#include <QProcess>
+#include <optional>
 #include <QtTest>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +43,28 @@ CliRun cliAddsCode(const QString& folder, const QString& code) {
     return CliRun::run({"--data", folder, "import-csv", "PCODES", csv});
 }
 
+// Another program with the database open meanwhile (its locks stand beside this program's):
+// it reads once and keeps the connection until told to end.
+class Reader {
+public:
+    explicit Reader(const QString& file) {
+        m_process.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import sqlite3, sys\n"
+                                                                                          "c = sqlite3.connect(sys.argv[1])\n"
+                                                                                          "c.execute('SELECT count(*) FROM sqlite_master').fetchall()\n"
+                                                                                          "print('ready', flush=True)\n"
+                                                                                          "sys.stdin.read()\n"),
+                                                     file});
+    }
+    ~Reader() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    bool ready() { return m_process.waitForReadyRead(10000) && m_process.readAll().startsWith("ready"); }
+
+private:
+    QProcess m_process;
+};
+
 // What a file dialog or a type lookup did: the file opened, a byte read, and closed again.
 void openAndClose(const QString& file) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
@@ -63,19 +87,26 @@ private slots:
 
 void TestDatabaseLocks::aLostHoldStopsTheWritesAndLosesNothing_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("the database read and closed") << "database";
-    QTest::newRow("the -shm read and closed") << "shm";
-    QTest::newRow("every file read and closed") << "all";
-    QTest::newRow("the -wal and -shm removed") << "removed";
+    QTest::addColumn<bool>("reader");   // another program has the database open throughout
+    QTest::newRow("nothing lost, another program reading") << "none" << true;
+    QTest::newRow("the database read and closed") << "database" << false;
+    QTest::newRow("the database read and closed, another program reading") << "database" << true;
+    QTest::newRow("the -shm read and closed") << "shm" << false;
+    QTest::newRow("the -shm read and closed, another program reading") << "shm" << true;
+    QTest::newRow("every file read and closed") << "all" << false;
+    QTest::newRow("the -wal and -shm removed") << "removed" << false;
 }
 
 void TestDatabaseLocks::aLostHoldStopsTheWritesAndLosesNothing() {
     QFETCH(QString, fault);
+    QFETCH(bool, reader);
     TestData data;
     const QString folder = data.folder();
     Database& db = data.db();
     QVERIFY(addCode(db, QStringLiteral("Z1")).ok());
     const QString file = QDir(folder).filePath(Database::fileName());
+    std::optional<Reader> other;
+    if (reader) QVERIFY(other.emplace(file).ready());
     if (fault == QLatin1String("database") || fault == QLatin1String("all")) openAndClose(file);
     if (fault == QLatin1String("shm") || fault == QLatin1String("all")) openAndClose(file + QStringLiteral("-shm"));
     if (fault == QLatin1String("all")) openAndClose(file + QStringLiteral("-wal"));
@@ -85,23 +116,29 @@ void TestDatabaseLocks::aLostHoldStopsTheWritesAndLosesNothing() {
         QVERIFY(QFile::remove(file + QStringLiteral("-shm")));
     }
 
-    // The other program's write is kept whole.
-    const CliRun other = cliAddsCode(folder, QStringLiteral("Z2"));
-    QVERIFY2(other.code == 0, qPrintable(other.err));
+    // The command line's write is kept whole.
+    const CliRun cli = cliAddsCode(folder, QStringLiteral("Z2"));
+    QVERIFY2(cli.code == 0, qPrintable(cli.err));
 
-    // This program writes nothing more, and says why in plain words.
-    const Status refused = addCode(db, QStringLiteral("Z3"));
-    QVERIFY(!refused.ok());
-    QVERIFY2(refused.message().contains(QStringLiteral("Close Vesperon and start it again")), qPrintable(refused.message()));
-    {
+    // With its hold intact this program writes on; else it writes nothing more, and says why in
+    // plain words.
+    const Status mine = addCode(db, QStringLiteral("Z3"));
+    QStringList kept{QStringLiteral("Z1"), QStringLiteral("Z2")};
+    if (fault == QLatin1String("none")) {
+        QVERIFY2(mine.ok(), qPrintable(mine.message()));
+        kept << QStringLiteral("Z3");
+    } else {
+        QVERIFY(!mine.ok());
+        QVERIFY2(mine.message().contains(QStringLiteral("Close Vesperon and start it again")), qPrintable(mine.message()));
         Transaction tx(db);
         QVERIFY(!tx.status().ok());
     }
+    other.reset();
 
     // Closing folds nothing stale back; the program started again finds every row kept.
     Database::closeCurrent();
     Database& again = data.db();
-    QCOMPARE(codes(again), (QStringList{QStringLiteral("Z1"), QStringLiteral("Z2")}));
+    QCOMPARE(codes(again), kept);
     QString detail;
     QVERIFY2(again.integrityCheck(&detail).ok(), qPrintable(detail));
     QVERIFY(History::verify(again).ok());
