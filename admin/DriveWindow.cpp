@@ -7,7 +7,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QFormLayout>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -96,8 +96,7 @@ DriveWindow::DriveWindow(const Texts& texts, QWidget* parent) : SelectionWindow(
 
 void DriveWindow::chosen(QRadioButton* button) {
     if (button && button == m_other) {
-        const QString folder = QFileDialog::getExistingDirectory(this, kOtherFolder, m_otherFolder.isEmpty() ? QDir::homePath() : m_otherFolder,
-                                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        const QString folder = FileChooser::folder(this, kOtherFolder, m_otherFolder.isEmpty() ? QDir::homePath() : m_otherFolder);
         if (folder.isEmpty()) {
             // Nothing chosen: the drive chosen before stays.
             if (m_previous) m_previous->setChecked(true);

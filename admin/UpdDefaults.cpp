@@ -1,7 +1,7 @@
 #include "UpdDefaults.h"
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QLineEdit>
 #include <QStyle>
 
@@ -47,11 +47,8 @@ UpdDefaults::UpdDefaults(Request request, Record& record, QWidget* parent) : Upd
 
 void UpdDefaults::chooseImage() {
     if (m_image->isReadOnly()) return;
-    QFileDialog dialog(this, QStringLiteral("Church Image Path"), m_image->edit()->text());
-    dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    m_image->edit()->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    const QString chosen = FileChooser::openFile(this, QStringLiteral("Church Image Path"), m_image->edit()->text(), QStringLiteral("All Files (*.*)"));
+    if (chosen.isEmpty()) return;
+    m_image->edit()->setText(QDir::toNativeSeparators(chosen));
     emit m_image->edited();
 }

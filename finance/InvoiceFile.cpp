@@ -6,7 +6,7 @@
 #include "ui/UpdateForm.h"
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -48,12 +48,10 @@ void addFileButton(TextEditor* entry, const QStringList& tip) {
     browse->setToolTip(tip.join(QLatin1Char('\n')));
     QObject::connect(browse, &QAction::triggered, entry, [entry, edit] {
         if (entry->isReadOnly()) return;
-        QFileDialog dialog(edit->window(), QStringLiteral("Select a File"), QFileInfo(edit->text().trimmed()).path());
-        dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-        edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+        const QString chosen = FileChooser::openFile(edit->window(), QStringLiteral("Select a File"), QFileInfo(edit->text().trimmed()).path(),
+                                                     QStringLiteral("All Files (*.*)"));
+        if (chosen.isEmpty()) return;
+        edit->setText(QDir::toNativeSeparators(chosen));
         emit entry->edited();
     });
 }

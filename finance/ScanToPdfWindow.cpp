@@ -15,7 +15,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -222,8 +222,8 @@ void ScanToPdfWindow::resetScanner() {
 
 void ScanToPdfWindow::chooseFile() {
     const QString start = QFileInfo(QDir(scanFolder()), m_file->text().trimmed()).absoluteFilePath();
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("PDF Filename"), start, QStringLiteral("PDF files (*.pdf *.Pdf)"), nullptr,
-                                                        QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    const QString chosen = FileChooser::saveFile(this, QStringLiteral("PDF Filename"), start, QStringLiteral("PDF files (*.pdf *.Pdf)"),
+                                                 FileChooser::Overwrite::DontConfirm);
     if (!chosen.isEmpty()) m_file->setText(QDir::toNativeSeparators(chosen));
 }
 

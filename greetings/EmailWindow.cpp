@@ -3,7 +3,7 @@
 #include "core/Messages.h"
 #include "core/Procedures.h"
 #include "core/platform/DocumentOpener.h"
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +80,7 @@ EmailWindow::EmailWindow(const Setup& setup, QWidget* parent) : MailWindow(setup
 }
 
 void EmailWindow::chooseFile() {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Select File"), QString(), QStringLiteral("All Files (*.*)"));
+    const QString file = FileChooser::openFile(this, QStringLiteral("Select File"), QString(), QStringLiteral("All Files (*.*)"));
     if (file.isEmpty()) return;
     // A cut path would name another file, or none: say so rather than attach the wrong one.
     if (file.size() > kAttachmentWidth) {

@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -102,8 +102,7 @@ void ManualViewer::buildToolBar() {
     };
     action(QStringLiteral("New"), [t] { t->clear(); });
     action(QStringLiteral("Open"), [this, t] {
-        const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                                          QStringLiteral("Documents (*.html *.htm *.md *.txt)"));
+        const QString name = FileChooser::openFile(this, QStringLiteral("Open"), QString(), QStringLiteral("Documents (*.html *.htm *.md *.txt)"));
         QFile f(name);
         if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
         const QString content = QString::fromUtf8(f.readAll());
@@ -113,7 +112,7 @@ void ManualViewer::buildToolBar() {
         else t->setHtml(content);
     });
     action(QStringLiteral("Save"), [this, t] {
-        const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString(), QStringLiteral("Documents (*.html)"));
+        const QString name = FileChooser::saveFile(this, QStringLiteral("Save"), QString(), QStringLiteral("Documents (*.html)"));
         if (name.isEmpty()) return;
         QTextDocumentWriter writer(name, "html");
         if (!writer.write(t->document()))

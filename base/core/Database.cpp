@@ -1,5 +1,6 @@
 #include "core/Database.h"
 #include "core/CheckedSum.h"
+#include "core/DatabaseFiles.h"
 #include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
@@ -151,13 +152,34 @@ Status checkRanges(const Record& r) {
 
 Database::Database(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
+bool Database::isDatabaseFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    for (const QLatin1String suffix : {QLatin1String(""), QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")})
+        if (name.compare(fileName() + suffix, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 Database::~Database() {
     // Statements go before their connection.
     m_chain.insert = nullptr;
     m_statements.clear();
     m_tableStatements.clear();
+    if (m_files) {
+        // Files another program has taken over are left as they are: what this connection
+        // still has in its -wal is stale and never folded back into the database.
+        if (!m_files->check(false).ok()) (void)sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        m_files->beforeClose();
+    }
     if (m_db) sqlite3_close(m_db);
+    m_files.reset();
     closeServer();
+}
+
+int Database::beforeCommit(void* connection) {
+    const Database* db = static_cast<Database*>(connection);
+    // (A transaction that wrote only temporary tables holds no lock of the file's.)
+    const bool writing = sqlite3_txn_state(db->m_db, "main") == SQLITE_TXN_WRITE;
+    return db->m_files && !db->m_files->check(writing).ok() ? 1 : 0;   // non-zero turns the commit into a rollback
 }
 
 std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, Status* status) {
@@ -231,7 +253,10 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
         if (!st.ok()) return nullptr;
     }
     st = db->finishOpening(mode, version, file);
-    return st.ok() ? std::move(db) : nullptr;
+    if (!st.ok()) return nullptr;
+    db->m_files = DatabaseFiles::attach(file);
+    if (db->m_files) sqlite3_commit_hook(raw, &Database::beforeCommit, db.get());
+    return db;
 }
 
 Status Database::finishOpening(Open mode, int version, const QString& shown) {
@@ -428,6 +453,7 @@ Status Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
+        if (m_files && m_files->lost()) return m_files->lostStatus();
         if (isBusy(rc)) return Status::error(busyText(m_path));
         return Status::error(msg);
     }
@@ -436,6 +462,7 @@ Status Database::exec(const QString& sql) {
 
 Status Database::lastError(const QString& what) const {
     if (m_server) return serverError(what);
+    if (m_files && m_files->lost()) return m_files->lostStatus();
     const int rc = sqlite3_extended_errcode(m_db);
     // The record's own writers put this in the user's words (duplicateOf); this plain text is
     // for the few that reach a unique key another way.
@@ -884,6 +911,8 @@ Status Database::removeAbandonedRuns(int* runs) {
 
 Status Database::begin() {
     if (m_depth == 0) m_chain.known = false;   // others may have written since the last transaction
+    // Files found lost before are refused at once; the check itself comes before each commit.
+    if (m_files && m_files->lost()) return m_files->lostStatus();
     Status st = m_depth == 0 ? exec(Schema::beginWrite(engine())) : exec(QStringLiteral("SAVEPOINT level%1").arg(m_depth));
     if (st.ok()) ++m_depth;
     return st;

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct ServerLink;
+class DatabaseFiles;
 class Row;
 class Statement;
 class Transaction;
@@ -28,6 +29,9 @@ public:
     static constexpr int kApplicationId = 0x56535052;
     static constexpr int kBusyTimeoutMs = 10000;
     static QString fileName() { return QStringLiteral("vesperon.db"); }
+    // Whether path names one of the files the embedded engine keeps (the database and its
+    // -wal, -shm and -journal, wherever they lie): nothing but the storage layer opens them.
+    static bool isDatabaseFile(const QString& path);
 
     // Existing: an older schema is refused ("init" upgrades it); AsIs: opened whatever its version,
     // for inspection, its journal mode kept; CreateOrUpgrade: made or brought up to date, missing
@@ -164,6 +168,10 @@ private:
     Status rollback();
 
     sqlite3* m_db = nullptr;
+    // The embedded file's -wal and -shm and SQLite's locks on them: a write is refused once
+    // another program could have taken them (see DatabaseFiles).
+    std::unique_ptr<DatabaseFiles> m_files;
+    static int beforeCommit(void* db);
     std::unique_ptr<ServerLink> m_server;
     QString m_path;
     QString m_upgradeNote;

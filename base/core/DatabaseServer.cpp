@@ -3,6 +3,7 @@
 // (a password file, a service file, its environment), never from our settings.
 #include "core/Database.h"
 #include "core/CheckedSum.h"
+#include "core/DatabaseFiles.h"
 #include "core/Engines.h"
 #include "core/History.h"
 #include "core/Schema.h"
@@ -20,15 +21,118 @@ QString connectionText(pg_conn* conn) {
     return QString::fromUtf8(conn ? PQerrorMessage(conn) : "out of memory").trimmed();
 }
 
-// A password written into an address: as a keyword (also "?password=" of a URI, and the key's
-// "sslpassword"), or as the user's "name:password@" of a URI.
-const QRegularExpression& keywordPassword() {
-    static const QRegularExpression re(QStringLiteral("password\\s*=\\s*('([^'\\\\]|\\\\.)*'|[^\\s&]+)"), QRegularExpression::CaseInsensitiveOption);
-    return re;
+// The parts of an address that hold a password, read as the client library reads them: a URI's
+// "user:password@", a URI parameter whose name (percent-decoded, as the library decodes it)
+// names a password, and a keyword whose name does ("password", "sslpassword"). Names are
+// matched without regard to case, so more is refused than the library reads, never less. Each
+// part is where in the text it stands (what is hidden when the address is shown) and the
+// password itself (what is hidden in the library's messages).
+struct Secret {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QStringList values;
+};
+
+QString percentDecoded(const QString& raw) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(raw.toUtf8()));
 }
-const QRegularExpression& uriPassword() {
-    static const QRegularExpression re(QStringLiteral("^(postgres(ql)?://[^:/@]*):[^@/]*@"));
-    return re;
+
+bool namesPassword(const QString& text) {
+    return text.contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+QList<Secret> uriSecrets(const QString& a, qsizetype start) {
+    QList<Secret> out;
+    // The user's part runs to the first '@' before any '/'.
+    qsizetype p = start;
+    while (p < a.size() && a[p] != QLatin1Char('@') && a[p] != QLatin1Char('/')) ++p;
+    qsizetype rest = start;
+    if (p < a.size() && a[p] == QLatin1Char('@')) {
+        const qsizetype colon = a.indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && colon < p) {
+            const QString raw = a.mid(colon + 1, p - colon - 1);
+            out.append({colon, p, {raw, percentDecoded(raw)}});
+        } else if (namesPassword(percentDecoded(a.mid(start, p - start)))) {
+            out.append({start, p, {}});
+        }
+        rest = p + 1;
+    }
+    const qsizetype query = a.indexOf(QLatin1Char('?'), rest);
+    if (query < 0) return out;
+    qsizetype from = query + 1;
+    while (from <= a.size()) {
+        qsizetype to = a.indexOf(QLatin1Char('&'), from);
+        if (to < 0) to = a.size();
+        const QString param = a.mid(from, to - from);
+        const qsizetype eq = param.indexOf(QLatin1Char('='));
+        // A parameter without its '=' is refused by the library with the parameter in the
+        // message; one that decodes to a password's name is hidden whole.
+        if (eq < 0 && namesPassword(percentDecoded(param))) out.append({from, to, {param, percentDecoded(param)}});
+        else if (eq >= 0 && namesPassword(percentDecoded(param.left(eq)))) {
+            const QString raw = param.mid(eq + 1);
+            out.append({from + eq + 1, to, {raw, percentDecoded(raw)}});
+        }
+        from = to + 1;
+    }
+    return out;
+}
+
+// "key = value" pairs; a value may be quoted ('...') and carries backslash escapes.
+QList<Secret> keywordSecrets(const QString& a) {
+    QList<Secret> out;
+    qsizetype p = 0;
+    const qsizetype n = a.size();
+    auto skipSpace = [&] { while (p < n && a[p].isSpace()) ++p; };
+    while (true) {
+        skipSpace();
+        if (p >= n) break;
+        const qsizetype keyStart = p;
+        while (p < n && a[p] != QLatin1Char('=') && !a[p].isSpace()) ++p;
+        const QString key = a.mid(keyStart, p - keyStart);
+        skipSpace();
+        if (p >= n || a[p] != QLatin1Char('=')) {
+            // Not a pair: the library refuses it, naming it; hidden when it names a password.
+            if (namesPassword(key)) out.append({keyStart, p, {key}});
+            continue;
+        }
+        ++p;
+        skipSpace();
+        const qsizetype valueStart = p;
+        QString value;
+        if (p < n && a[p] == QLatin1Char('\'')) {
+            ++p;
+            while (p < n && a[p] != QLatin1Char('\'')) {
+                if (a[p] == QLatin1Char('\\') && p + 1 < n) ++p;
+                value += a[p++];
+            }
+            if (p < n) ++p;
+        } else {
+            while (p < n && !a[p].isSpace()) {
+                if (a[p] == QLatin1Char('\\') && p + 1 < n) ++p;
+                value += a[p++];
+            }
+        }
+        if (namesPassword(key)) out.append({valueStart, p, {a.mid(valueStart, p - valueStart), value}});
+    }
+    return out;
+}
+
+QList<Secret> secretsIn(const QString& address) {
+    for (const QLatin1String scheme : {QLatin1String("postgresql://"), QLatin1String("postgres://")})
+        if (address.startsWith(scheme)) return uriSecrets(address, scheme.size());
+    return keywordSecrets(address);
+}
+
+// The client library's message with any password of the address taken out.
+QString withoutSecrets(QString text, const QString& address) {
+    for (const Secret& s : secretsIn(address))
+        for (const QString& value : s.values)
+            if (!value.isEmpty()) text.replace(value, QStringLiteral("..."));
+    return text;
+}
+
+QString connectionText(pg_conn* conn, const QString& address) {
+    return withoutSecrets(connectionText(conn), address);
 }
 
 // A server hands over each batch of a long read (the browse's export: megabytes a batch) in
@@ -45,14 +149,18 @@ void keepFreedMemoryForTheNextBatch() {
 }  // namespace
 
 QString Database::withoutPassword(const QString& address) {
-    QString s = address;
-    s.replace(keywordPassword(), QStringLiteral("password=..."));
-    s.replace(uriPassword(), QStringLiteral("\\1@"));
-    return s;
+    QString shown = address;
+    const QList<Secret> secrets = secretsIn(address);
+    for (auto it = secrets.crbegin(); it != secrets.crend(); ++it) {
+        // A URI's "user:password@" keeps the user; elsewhere the name stays and its value goes.
+        const bool userPart = it->from < address.size() && address[it->from] == QLatin1Char(':');
+        shown.replace(it->from, it->to - it->from, userPart ? QString() : QStringLiteral("..."));
+    }
+    return shown;
 }
 
 bool Database::carriesPassword(const QString& address) {
-    return keywordPassword().match(address).hasMatch() || uriPassword().match(address).hasMatch();
+    return !secretsIn(address).isEmpty();
 }
 
 bool Database::isServerAddress(const QString& where) {
@@ -87,7 +195,7 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
     link->conn = PQconnectdb(address.toUtf8().constData());
     const QString shown = withoutPassword(address);
     if (!link->conn || PQstatus(link->conn) != CONNECTION_OK) {
-        st = Status::error(QStringLiteral("The database server cannot be reached (%1): %2").arg(shown, connectionText(link->conn)));
+        st = Status::error(QStringLiteral("The database server cannot be reached (%1): %2").arg(shown, connectionText(link->conn, address)));
         if (link->conn) PQfinish(link->conn);
         return nullptr;
     }

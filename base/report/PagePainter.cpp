@@ -1,5 +1,6 @@
 #include "report/PagePainter.h"
 #include "report/ReportFonts.h"
+#include "core/Database.h"
 #include <QPainter>
 
 namespace Report {
@@ -17,7 +18,9 @@ const PagePainter::Font& PagePainter::font(quint16 id) {
 
 const QImage& PagePainter::image(const QString& file) {
     auto it = m_images.find(file);
-    if (it == m_images.end()) it = m_images.insert(file, QImage(file));  // a missing file draws nothing
+    // A missing file draws nothing; so does one of the database's, which is never opened here
+    // (closing it would drop the database's locks).
+    if (it == m_images.end()) it = m_images.insert(file, Database::isDatabaseFile(file) ? QImage() : QImage(file));
     return *it;
 }
 

@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QStandardPaths>
 
 namespace Report {
@@ -66,9 +66,9 @@ void ReportRun::start() {
         if (m_target != Target::Printer) {
             const bool pdf = m_target == Target::Pdf;
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            m_file = QFileDialog::getSaveFileName(m_window, pdf ? QStringLiteral("Save the Report as PDF") : QStringLiteral("Save the Report as Text"),
-                                                  QDir(folder).filePath(m_definition.name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"))),
-                                                  pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Text Files (*.txt)"));
+            m_file = FileChooser::saveFile(m_window, pdf ? QStringLiteral("Save the Report as PDF") : QStringLiteral("Save the Report as Text"),
+                                           QDir(folder).filePath(m_definition.name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"))),
+                                           pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Text Files (*.txt)"));
             if (m_file.isEmpty()) return end();
         }
         if (m_target == Target::Text) {

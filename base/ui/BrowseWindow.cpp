@@ -12,7 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
+#include "core/FileChooser.h"
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -588,7 +588,7 @@ void BrowseWindow::importCsv(const QString& fileName) {
     if (!m_hasInsert || !m_form || !CsvImport::allowed(m_def.table)) return;
     QString file = fileName;
     if (file.isEmpty())
-        file = QFileDialog::getOpenFileName(this, QStringLiteral("Import from CSV"), QDir::currentPath(), QStringLiteral("CSV files (*.csv);;All files (*)"));
+        file = FileChooser::openFile(this, QStringLiteral("Import from CSV"), QDir::currentPath(), QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (file.isEmpty()) return;
     CsvImportWindow w(m_def.table, file, this);
     if (w.run() > 0) refresh();

@@ -184,6 +184,7 @@ QByteArray databaseHash(TestData& data) {
     QFile f(data.folder() + QStringLiteral("/vesperon.db"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    f.close();   // before the database opens again: closing it later would drop the new connection's locks
     (void)data.db();   // open again
     return hash;
 }

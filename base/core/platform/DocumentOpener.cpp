@@ -1,4 +1,5 @@
 #include "DocumentOpener.h"
+#include "core/Database.h"
 #include "core/Messages.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -92,13 +93,15 @@ int open(QWidget* owner, const QString& fileName) {
     const QFileInfo fi(QDir::current(), name);
     if (!fi.dir().exists()) return kPathNotFound;
     if (!fi.exists()) return kFileNotFound;
-    if (!fi.isReadable()) return kAccessDenied;
+    // The database's files are the storage layer's alone; nothing else is started on them.
+    if (!fi.isReadable() || Database::isDatabaseFile(name)) return kAccessDenied;
 #ifdef Q_OS_MACOS
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? kOpened : kNoAssociation;
 #else
     // Elsewhere the association lives with the desktop's MIME handlers; the nearest real thing to
     // the shell's answer is to ask them first, so that "no program" is reported rather than lost.
-    QStringList launcher = launcherFor(QMimeDatabase().mimeTypeForFile(fi).name());
+    // By the name, as the Windows shell goes by the extension: the content is never read here.
+    QStringList launcher = launcherFor(QMimeDatabase().mimeTypeForFile(fi, QMimeDatabase::MatchExtension).name());
     if (launcher.isEmpty()) return kNoAssociation;
     const QString program = launcher.takeFirst();
     return QProcess::startDetached(program, launcher << fi.absoluteFilePath()) ? kOpened : kNoAssociation;
