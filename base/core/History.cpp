@@ -660,6 +660,8 @@ struct Replay {
     QHash<QString, QHash<qint64, State>> tables;
 
     void apply(const QString& table, qint64 recId, QByteArrayView action, QByteArrayView fields) {
+        // An import's own entry (record 0) names its batch, not a record.
+        if (recId <= 0) return;
         QHash<qint64, State>& records = tables[table];
         if (action == "delete") {
             records.remove(recId);

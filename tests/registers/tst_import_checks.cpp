@@ -385,6 +385,11 @@ void TestImportChecks::commandLine() {
     r = CliRun::run(base + QStringList{"--undo", QString::number(batch)});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("Import %1 was undone already.").arg(batch)), qPrintable(r.err));
+
+    // A batch's own entries name no record: the deep comparison of records with their history
+    // still finds everything in order after a load and its undo.
+    r = CliRun::run(data.cliArgs() + QStringList{"check", "--deep"});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestImportChecks, "recordNumbersMustBeFree", "rowsWithoutNumbersNumberedInTurn", "undoTakesOutExactlyTheBatch", "commandLine")
