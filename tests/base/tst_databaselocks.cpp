@@ -2,6 +2,7 @@
 // descriptor of the file is closed anywhere in the program; then another program takes the
 // database for unused. The storage layer keeps locks of its own, and once it cannot be sure of
 // its files it writes nothing more and never folds its stale -wal back into the database.
+#include "CodeRows.h"
 #include "CliRun.h"
 #include "TestData.h"
 #include "TableRows.h"
@@ -16,21 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-Status addCode(Database& db, const QString& code) {
-    Record r(TableId::PCODES);
-    r.set(PCO::CODE, code);
-    r.set(PCO::WHERE, QStringLiteral("Town ") + code);
-    return db.insert(r);
-}
-
-QStringList codes(Database& db) {
-    QStringList out;
-    const Status st = db.step(QStringLiteral("SELECT \"CODE\" FROM \"PCODES\" WHERE \"CODE\" LIKE 'Z%' ORDER BY \"CODE\""), {}, QStringLiteral("Reading codes"),
-                              [&](const Row& row) { out << row.text(0); return true; });
-    if (!st.ok()) qWarning("%s", qPrintable(st.message()));
-    return out;
-}
 
 // Another program's write: a code loaded from a file by the command line.
 CliRun cliAddsCode(const QString& folder, const QString& code) {

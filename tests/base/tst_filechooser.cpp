@@ -2,6 +2,7 @@
 // an invoice, a report's PDF or the parish picture: it lists the database's files without
 // opening them (closing any descriptor of them would drop the database's locks), hides them
 // and refuses them when typed in. The command line writes meanwhile; every row is kept.
+#include "CodeRows.h"
 #include "CliRun.h"
 #include "Gui.h"
 #include "TestData.h"
@@ -17,21 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-Status addCode(Database& db, const QString& code) {
-    Record r(TableId::PCODES);
-    r.set(PCO::CODE, code);
-    r.set(PCO::WHERE, QStringLiteral("Town ") + code);
-    return db.insert(r);
-}
-
-QStringList codes(Database& db) {
-    QStringList out;
-    const Status st = db.step(QStringLiteral("SELECT \"CODE\" FROM \"PCODES\" WHERE \"CODE\" LIKE 'Z%' ORDER BY \"CODE\""), {}, QStringLiteral("Reading codes"),
-                              [&](const Row& row) { out << row.text(0); return true; });
-    if (!st.ok()) qWarning("%s", qPrintable(st.message()));
-    return out;
-}
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);

@@ -1,3 +1,4 @@
+#include "ImportText.h"
 #include "CliRun.h"
 #include "TestData.h"
 #include "TestServer.h"
@@ -35,19 +36,6 @@ private slots:
 };
 
 namespace {
-
-Status importText(Database& db, const QByteArray& bytes, CsvImport* import) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return import->run(db, buffer);
-}
-
-QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile f(dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-    return f.fileName();
-}
 
 QString all(const CsvImport& import) { return import.findings().join(QLatin1Char('\n')); }
 

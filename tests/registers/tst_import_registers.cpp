@@ -1,3 +1,4 @@
+#include "ImportText.h"
 #include "Gui.h"
 #include "CliRun.h"
 #include "TestData.h"
@@ -166,18 +167,6 @@ Status removeAll(Database& db, TableId table) {
     return st;
 }
 
-Status importText(Database& db, const QByteArray& bytes, CsvImport* import) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return import->run(db, buffer);
-}
-
-QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile f(dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
-    return f.fileName();
-}
 
 QByteArray databaseHash(TestData& data) {
     Database::closeCurrent();
