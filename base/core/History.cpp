@@ -471,6 +471,9 @@ Status writeAnchorFile(const QString& file, const Anchor& a) {
     if (st.ok() && out.file().write(QByteArray::number(a.entries) + ':' + a.hash + '\n') < 0) st = Status::error(out.file().errorString());
     if (st.ok()) st = out.commit();
     else out.discard();
+    // A data folder's files are its owner's alone.
+    if (st.ok() && !QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        st = Status::error(QStringLiteral("its permissions cannot be set"));
     return st.ok() ? st : Status::error(QStringLiteral("%1 cannot be written: %2").arg(file, st.message()));
 }
 

@@ -446,8 +446,9 @@ void TestHistory::theAnchorBesideTheDatabaseIsKept() {
     Database::closeCurrent();
     const QString file = History::anchorFile(QDir(data.folder()).filePath(Database::fileName()));
     QFile::remove(file);
-    (void)data.db();   // opened to write: the file is written
+    (void)data.db();   // opened to write: the file is written, for its owner alone
     QVERIFY(QFile::exists(file));
+    QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     Database::closeCurrent();
     // A history cut short with its head, and then opened again: still told, and not written on.
     QVERIFY(sql(data.db(), QStringLiteral("DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) FROM _HISTORY); "
