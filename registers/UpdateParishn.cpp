@@ -30,7 +30,7 @@ const QStringList& UpdateParishn::months() {
 UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     FocusHighlight::useProgramColour(this);
     addNumber(QStringLiteral("Record Number:"), PAR::Number, QStringLiteral("@n_7"));
-    m_title = addOptions(QStringLiteral("Title"), PAR::Title, {"Mr", "Child", "Dr", "Mrs", "Prof", "Ms", "Rev"});
+    m_title = addOptions(QStringLiteral("Title"), PAR::Title, RecordRules::kTitles);
     addText(QStringLiteral("Surname:"), PAR::Surname, {QStringLiteral("The surname of the parishioner")});
     addText(QStringLiteral("First Name:"), PAR::FirstName, {QStringLiteral("First name of parishioner")});
     addText(QStringLiteral("Nick Name:"), PAR::NickName, {QStringLiteral("Parishioner nickname")});
@@ -41,7 +41,7 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
     m_id = addNumber(QStringLiteral("ID Number:"), PAR::IDNumber, IdentityNumber::picture(), {QStringLiteral("ID number of parishioner")});
     // Shown so that a date worked out from the number can be seen and one that is wrong put right.
     m_dateOfBirth = addText(QStringLiteral("Date of Birth:"), PAR::DATEOFBIRTH, {QStringLiteral("Date of birth - format YYYY/MM/DD")});
-    addOptions(QStringLiteral("Gender"), PAR::Gender, {"Male", "Female"});
+    addOptions(QStringLiteral("Gender"), PAR::Gender, RecordRules::kGenders);
     m_bornDay = addSpin(QStringLiteral("Birth Day & Month:"), PAR::BORNDAY, 0, 31, {QStringLiteral("Click on the Up or Down"), QStringLiteral("arrows to adjust the day")});
     m_bornMonth = addBeside(new ChoiceEditor(PAR::BORNMONTH, QStringLiteral("Birth Month"), months(), this));
     m_bornMonth->widget()->setToolTip(QStringLiteral("Click on the down arrow\nyo select the Month"));
@@ -66,7 +66,7 @@ UpdateParishn::UpdateParishn(Request request, Record& record, QWidget* parent) :
     newColumn();
     addHeading(QStringLiteral("PLEDGE UNDERTAKING"));
     addMoney(QStringLiteral("Pledge Amount:"), PAR::PLEDGE, RecordRules::kPledgePicture, {QStringLiteral("The pledge amount")});
-    addOptions(QStringLiteral("Method"), PAR::METHOD, {"Debit Order", "Envelope", "Cash"}, {QStringLiteral("Method of payment")});
+    addOptions(QStringLiteral("Method"), PAR::METHOD, RecordRules::kMethods, {QStringLiteral("Method of payment")});
     // The stored ward number holds one byte.
     m_ward = addNumber(QStringLiteral("Ward No:"), PAR::WardNo, QStringLiteral("@n3b"), {QStringLiteral("Ward number")});
     m_ward->setRange(0, RecordRules::kHighestWard);

@@ -873,9 +873,7 @@ Status Database::removeAbandonedRuns(int* runs) {
         st = step(QStringLiteral("SELECT RunId, Pid, Started, Host FROM _RUNS"), {}, QStringLiteral("Reading the runs"), [&](const Row& row) {
             const qint64 pid = row.integer(1), started = row.integer(2);
             if (row.text(3) != hostName()) return true;   // another machine's program: nothing to tell from here
-            const std::optional<qint64> now = Platform::processStarted(pid);
-            const bool alive = Platform::processExists(pid) && (!now || started == 0 || *now == started);
-            if (!alive) gone.insert(row.integer(0));
+            if (!Platform::processRuns(pid, started)) gone.insert(row.integer(0));
             return true;
         });
         if (!st.ok()) return st;

@@ -117,19 +117,7 @@ Entry entryFrom(const Row& s) {
     e.at = QDateTime::fromString(s.text(5), kTimeFormat);
     e.at.setTimeZone(QTimeZone::utc());
     e.at = e.at.toLocalTime();
-    const QJsonArray list = QJsonDocument::fromJson(s.bytes(6).toByteArray()).array();
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        if (o.contains(QStringLiteral("restores"))) {
-            e.restores = o.value(QStringLiteral("restores")).toInteger();
-            continue;
-        }
-        FieldChange c;
-        c.field = o.value(QStringLiteral("field")).toString();
-        if (o.contains(QStringLiteral("old"))) c.before = variantOf(o.value(QStringLiteral("old")));
-        if (o.contains(QStringLiteral("new"))) c.after = variantOf(o.value(QStringLiteral("new")));
-        e.fields << c;
-    }
+    e.fields = fieldsOf(s.bytes(6), &e.restores);
     return e;
 }
 
@@ -468,12 +456,11 @@ Status readAnchorFile(const QString& file, std::optional<Anchor>* out) {
 Status writeAnchorFile(const QString& file, const Anchor& a) {
     SafeFile out(file);
     Status st = out.open();
+    // A data folder's files are its owner's alone.
+    if (st.ok() && !out.file().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) st = Status::error(out.file().errorString());
     if (st.ok() && out.file().write(QByteArray::number(a.entries) + ':' + a.hash + '\n') < 0) st = Status::error(out.file().errorString());
     if (st.ok()) st = out.commit();
     else out.discard();
-    // A data folder's files are its owner's alone.
-    if (st.ok() && !QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        st = Status::error(QStringLiteral("its permissions cannot be set"));
     return st.ok() ? st : Status::error(QStringLiteral("%1 cannot be written: %2").arg(file, st.message()));
 }
 
@@ -633,6 +620,30 @@ Status replaceAll(Database& db) {
     return st.ok() ? guarded : st;
 }
 
+QList<FieldChange> fieldsOf(QByteArrayView fields, qint64* restores) {
+    QList<FieldChange> out;
+    const QJsonArray list = QJsonDocument::fromJson(fields.toByteArray()).array();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("restores"))) {
+            if (restores) *restores = o.value(QStringLiteral("restores")).toInteger();
+            continue;
+        }
+        FieldChange c;
+        c.field = o.value(QStringLiteral("field")).toString();
+        if (o.contains(QStringLiteral("old"))) c.before = variantOf(o.value(QStringLiteral("old")));
+        if (o.contains(QStringLiteral("new"))) c.after = variantOf(o.value(QStringLiteral("new")));
+        out << c;
+    }
+    return out;
+}
+
+QByteArray notedFields(const QList<std::pair<QString, QVariant>>& values) {
+    QJsonArray list;
+    for (const auto& [name, value] : values) list.append(QJsonObject{{QStringLiteral("field"), name}, {QStringLiteral("new"), QJsonValue::fromVariant(value)}});
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
 Status read(Database& db, const Filter& filter, QList<Entry>* out) {
     out->clear();
     Status st;
@@ -657,7 +668,7 @@ namespace {
 // is known only by the fields changed since.
 struct Replay {
     struct State {
-        QJsonObject fields;
+        QHash<QString, QVariant> fields;
         bool whole = false;
     };
     QHash<QString, QHash<qint64, State>> tables;
@@ -672,13 +683,9 @@ struct Replay {
         }
         State& state = records[recId];
         const bool starts = action == "insert" || action == "restore" || action == "baseline";
-        if (starts) state = State{QJsonObject(), true};
-        const QJsonArray list = QJsonDocument::fromJson(fields.toByteArray()).array();
-        for (const QJsonValue& v : list) {
-            const QJsonObject o = v.toObject();
-            const QString field = o.value(QStringLiteral("field")).toString();
-            if (!field.isEmpty()) state.fields.insert(field, o.value(QStringLiteral("new")));
-        }
+        if (starts) state = State{{}, true};
+        for (const FieldChange& c : fieldsOf(fields))
+            if (!c.field.isEmpty()) state.fields.insert(c.field, c.after);
     }
 
     // Every record of the recorded tables against its state; *problems hears each that does not fit.
@@ -710,15 +717,15 @@ struct Replay {
 
     // The first field whose stored value is not the one the history ends with (a field the
     // history never filled is blank); passwords, recorded as changed only, are not compared.
-    static QString differing(const TableDef& t, const QJsonObject& fields, bool whole, const Row& row) {
+    static QString differing(const TableDef& t, const QHash<QString, QVariant>& fields, bool whole, const Row& row) {
         for (int i = 0; i < int(t.fields.size()); ++i) {
             const FieldDef& f = t.fields[size_t(i)];
             if (isSecret(f)) continue;
             const auto v = fields.constFind(f.name);
             if (v == fields.constEnd() && !whole) continue;
             const bool text = Schema::isText(f);
-            const bool same = text ? row.bytes(i) == (v == fields.constEnd() ? QByteArray() : v->toString().toUtf8())
-                                   : row.integer(i) == (v == fields.constEnd() ? 0 : v->toInteger());
+            const QVariant value = v == fields.constEnd() ? QVariant() : *v;
+            const bool same = text ? row.bytes(i) == value.toString().toUtf8() : row.integer(i) == value.toLongLong();
             if (!same) return f.name;
         }
         return QString();

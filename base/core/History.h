@@ -71,6 +71,12 @@ BASE_EXPORT QByteArray insertFields(const Record& r);
 BASE_EXPORT QByteArray insertFields(const TableDef& t, const Row& row);
 BASE_EXPORT QByteArray changeFields(const Row& stored, const Record& now);
 BASE_EXPORT QByteArray deleteFields(const TableDef& t, const Row& stored);
+// A history row's Fields read back, in order; *restores (optional) hears the delete entry a
+// restore names.
+BASE_EXPORT QList<FieldChange> fieldsOf(QByteArrayView fields, qint64* restores = nullptr);
+// The Fields of an entry that names no record of its own (an import's batch): each name with
+// its value, read back by fieldsOf() as the values after.
+BASE_EXPORT QByteArray notedFields(const QList<std::pair<QString, QVariant>>& values);
 // Adds one row to the end of the chain; the caller's transaction holds the write with it.
 BASE_EXPORT Status append(Database& db, const TableDef& t, qint64 recId, Action action, const QByteArray& fields);
 // The Fields of a restore: the delete entry it puts back first, then the insert's fields.

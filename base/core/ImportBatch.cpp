@@ -2,9 +2,6 @@
 #include "core/Database.h"
 #include "core/History.h"
 #include "core/Statement.h"
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <optional>
 
 namespace ImportBatch {
@@ -18,18 +15,9 @@ const QString kLast = QStringLiteral("Last entry");
 const QString kUndone = QStringLiteral("Undone import");
 const QString kRemoved = QStringLiteral("Removed rows");
 
-QByteArray fieldsOf(const QList<QPair<QString, QJsonValue>>& pairs) {
-    QJsonArray list;
-    for (const auto& [name, value] : pairs) list.append(QJsonObject{{QStringLiteral("field"), name}, {QStringLiteral("new"), value}});
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
-}
-
-QHash<QString, QJsonValue> valuesOf(const QByteArray& fields) {
-    QHash<QString, QJsonValue> out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(fields).array()) {
-        const QJsonObject o = v.toObject();
-        out.insert(o.value(QStringLiteral("field")).toString(), o.value(QStringLiteral("new")));
-    }
+QHash<QString, QVariant> valuesOf(QByteArrayView fields) {
+    QHash<QString, QVariant> out;
+    for (const History::FieldChange& c : History::fieldsOf(fields)) out.insert(c.field, c.after);
     return out;
 }
 
@@ -55,7 +43,7 @@ QString named(const Record& r) {
 
 Status close(Database& db, const TableDef& t, qint64 firstEntry, qint64 lastEntry, qint64 rows, const QString& source, qint64* id) {
     const Status st = History::append(db, t, 0, History::Action::Insert,
-                                      fieldsOf({{kSource, source}, {kRows, rows}, {kFirst, firstEntry}, {kLast, lastEntry}}));
+                                      History::notedFields({{kSource, source}, {kRows, rows}, {kFirst, firstEntry}, {kLast, lastEntry}}));
     if (st.ok()) *id = db.historyChain().lastSeq;
     return st;
 }
@@ -65,12 +53,12 @@ Status undo(Database& db, qint64 id, Undone* out) {
     const Status none = Status::error(QStringLiteral("There is no import %1.").arg(id), Status::NotFound);
     Status st;
     if (!db.hasTable(QStringLiteral("_HISTORY"), &st)) return st.ok() ? none : st;
-    std::optional<QHash<QString, QJsonValue>> batch;
+    std::optional<QHash<QString, QVariant>> batch;
     const QString insert = History::actionName(History::Action::Insert), change = History::actionName(History::Action::Change);
     st = db.step(QStringLiteral("SELECT TableName, Fields FROM _HISTORY WHERE Seq = ? AND RecId = 0 AND Action = ?"), {id, insert}, kReading,
                  [&](const Row& row) {
                      out->table = row.text(0);
-                     batch = valuesOf(row.bytes(1).toByteArray());
+                     batch = valuesOf(row.bytes(1));
                      return false;
                  });
     if (!st.ok()) return st;
@@ -83,7 +71,7 @@ Status undo(Database& db, qint64 id, Undone* out) {
     bool undone = false;
     st = db.step(QStringLiteral("SELECT Fields FROM _HISTORY WHERE RecId = 0 AND Action = ? AND TableName = ?"), {change, t->name}, kReading,
                  [&](const Row& row) {
-                     undone = valuesOf(row.bytes(0).toByteArray()).value(kUndone).toInteger() == id;
+                     undone = valuesOf(row.bytes(0)).value(kUndone).toLongLong() == id;
                      return !undone;
                  });
     if (!st.ok()) return st;
@@ -91,7 +79,7 @@ Status undo(Database& db, qint64 id, Undone* out) {
 
     std::vector<qint64> ids;
     st = db.step(QStringLiteral("SELECT RecId FROM _HISTORY WHERE Seq >= ? AND Seq <= ? AND TableName = ? AND Action = ? AND RecId <> 0 ORDER BY Seq"),
-                 {batch->value(kFirst).toInteger(), batch->value(kLast).toInteger(), t->name, insert}, kReading, [&](const Row& row) {
+                 {batch->value(kFirst).toLongLong(), batch->value(kLast).toLongLong(), t->name, insert}, kReading, [&](const Row& row) {
                      ids.push_back(row.integer(0));
                      return true;
                  });
@@ -129,7 +117,7 @@ Status undo(Database& db, qint64 id, Undone* out) {
     for (const Record& r : rows)
         if (!(st = db.remove(r)).ok()) return st;
     out->removed = qint64(rows.size());
-    if (!(st = History::append(db, *t, 0, History::Action::Change, fieldsOf({{kUndone, id}, {kRemoved, out->removed}}))).ok()) return st;
+    if (!(st = History::append(db, *t, 0, History::Action::Change, History::notedFields({{kUndone, id}, {kRemoved, out->removed}}))).ok()) return st;
     return tx.commit();
 }
 

@@ -155,10 +155,7 @@ bool SafeFile::ownerGone(const QString& tag) {
     const qint64 pid = m.captured(1).toLongLong();
     const qint64 started = m.captured(2).toLongLong();
     if (pid == Platform::processId()) return false;
-    if (!Platform::processExists(pid)) return true;
-    // The number used again by a later process: the owner has ended all the same.
-    const std::optional<qint64> now = Platform::processStarted(pid);
-    return started != 0 && now && *now != started;
+    return !Platform::processRuns(pid, started);
 }
 
 SafeFile::SafeFile(const QString& target) : m_target(target) {}

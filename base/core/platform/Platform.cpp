@@ -172,4 +172,10 @@ std::optional<qint64> processStarted(qint64 pid) {
 #endif
 }
 
+bool processRuns(qint64 pid, qint64 started) {
+    if (!processExists(pid)) return false;
+    const std::optional<qint64> now = processStarted(pid);
+    return !now || started == 0 || *now == started;
+}
+
 }  // namespace Platform

@@ -41,4 +41,7 @@ BASE_EXPORT qint64 processId();
 // process; nullopt when there is no such process or the system does not tell.
 BASE_EXPORT std::optional<qint64> processStarted(qint64 pid);
 BASE_EXPORT bool processExists(qint64 pid);
+// Whether the process that had pid and started at started (0: not known) still runs; a number
+// used again by a later process is not it.
+BASE_EXPORT bool processRuns(qint64 pid, qint64 started);
 }
