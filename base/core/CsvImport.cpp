@@ -148,6 +148,12 @@ QStringList CsvImport::fieldList(TableId table) {
     return out;
 }
 
+int CsvImport::fieldNamed(const TableDef& t, const QString& heading) {
+    const qsizetype colon = heading.indexOf(QLatin1Char(':'));
+    if (colon < 0) return t.fieldIndex(heading);
+    return heading.left(colon).compare(t.prefix, Qt::CaseInsensitive) == 0 ? t.fieldIndex(heading.mid(colon + 1)) : -1;
+}
+
 QString CsvImport::separatorName(QChar c) {
     if (c == QLatin1Char(';')) return QStringLiteral("semicolon");
     if (c == QLatin1Char('\t')) return QStringLiteral("tab");
@@ -444,10 +450,7 @@ bool CsvImport::mapHeader(const Row& header) {
             m_columns.push_back(-1);
             continue;
         }
-        const qsizetype colon = name.indexOf(QLatin1Char(':'));
-        int fi = -1;
-        if (colon < 0) fi = t.fieldIndex(name);
-        else if (name.left(colon).compare(t.prefix, Qt::CaseInsensitive) == 0) fi = t.fieldIndex(name.mid(colon + 1));
+        const int fi = fieldNamed(t, name);
         if (fi < 0) {
             problem(header.line, QStringLiteral("\"%1\" is not a field of %2").arg(shown(raw.trimmed()), t.name), QStringLiteral("a heading that is not a field of %1").arg(t.name));
             ++unknown;

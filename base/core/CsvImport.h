@@ -57,6 +57,8 @@ public:
 
     // The fields of a table as a file may name them: "Surname   text, 20 characters".
     static QStringList fieldList(TableId table);
+    // The field a heading names ("Surname" or "PAR:Surname", any case); -1 for none.
+    static int fieldNamed(const TableDef& t, const QString& heading);
 
     // Tables whose rows may be loaded from outside: the reference lists of codes, and the
     // tables a screen library opens with allow(). A completer does to each good row what the

@@ -97,11 +97,8 @@ void CsvImportWindow::fillMap() {
         for (const FieldDef& f : t.fields) chooser->addItem(f.name, f.name);
         // The last map of this table first, else the field the heading names.
         QString wanted = ini.fetch(section(), heading);
-        if (wanted.isEmpty()) {
-            const qsizetype colon = heading.indexOf(QLatin1Char(':'));
-            const QString name = colon >= 0 && heading.left(colon).compare(t.prefix, Qt::CaseInsensitive) == 0 ? heading.mid(colon + 1) : heading;
-            if (const int fi = t.fieldIndex(name); fi >= 0) wanted = t.fields[size_t(fi)].name;
-        }
+        if (wanted.isEmpty())
+            if (const int fi = CsvImport::fieldNamed(t, heading); fi >= 0) wanted = t.fields[size_t(fi)].name;
         const int at = wanted.isEmpty() ? -1 : chooser->findData(wanted, Qt::UserRole, Qt::MatchFixedString);
         chooser->setCurrentIndex(at >= 0 ? at : 0);
         connect(chooser, &QComboBox::currentIndexChanged, this, &CsvImportWindow::changed);
