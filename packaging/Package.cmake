@@ -1,16 +1,6 @@
 # Install rules and the Debian package (scripts/package): the two programs in bin, the shared
 # libraries in a private folder the programs find through their RUNPATH, the desktop entry, icons,
-# metainfo, the manual and the man pages.
-include(GNUInstallDirs)
-set(VESPERON_LIBDIR ${CMAKE_INSTALL_LIBDIR}/vesperon)
-set(VESPERON_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vesperon)
-set(VESPERON_LIBS base_core base_ui base_report scrivel aidrune corvane)
-
-# Built programs keep finding the libraries in build/bin; installed ones look beside themselves.
-set_target_properties(vesperon vesperon-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${VESPERON_LIBDIR}")
-set_target_properties(${VESPERON_LIBS} PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS vesperon vesperon-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ${VESPERON_LIBS} LIBRARY DESTINATION ${VESPERON_LIBDIR} NAMELINK_SKIP)
+# metainfo, the manual and the man pages. Windows has its own layout (windows/Install.cmake).
 
 # The icon: one drawing, rendered to the usual sizes at build time.
 set(ICON_SVG ${CMAKE_CURRENT_LIST_DIR}/vesperon.svg)
@@ -25,10 +15,28 @@ if(RSVG_CONVERT)
       COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${ICON_SVG}
       DEPENDS ${ICON_SVG} VERBATIM)
     list(APPEND ICON_PNGS ${png})
-    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
   add_custom_target(icons ALL DEPENDS ${ICON_PNGS})
 endif()
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/Install.cmake)
+  return()
+endif()
+include(GNUInstallDirs)
+set(VESPERON_LIBDIR ${CMAKE_INSTALL_LIBDIR}/vesperon)
+set(VESPERON_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vesperon)
+set(VESPERON_LIBS base_core base_ui base_report scrivel aidrune corvane)
+
+# Built programs keep finding the libraries in build/bin; installed ones look beside themselves.
+set_target_properties(vesperon vesperon-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${VESPERON_LIBDIR}")
+set_target_properties(${VESPERON_LIBS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS vesperon vesperon-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${VESPERON_LIBS} LIBRARY DESTINATION ${VESPERON_LIBDIR} NAMELINK_SKIP)
+
+foreach(size ${ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/vesperon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps OPTIONAL)
+endforeach()
 install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vesperon.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -18,7 +18,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <functional>
-#include <openssl/evp.h>
+#include <sodium.h>
 #include "core/Statement.h"
 
 namespace History {
@@ -97,13 +97,13 @@ QByteArray hashOf(QByteArrayView prev, QByteArrayView table, qint64 recId, QByte
     const char sep = 0x1f;
     text.append(prev).append(sep).append(table).append(sep).append(QByteArray::number(recId)).append(sep).append(action).append(sep)
         .append(user).append(sep).append(at).append(sep).append(fields);
-    // The system's SHA-256, which uses the processor's own instructions where it has them:
-    // every recorded write pays for one.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.constData(), size_t(text.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+    // One SHA-256 on every platform, from the library the passwords already use.
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
         return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
-    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.constData()), quint64(text.size()));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(sizeof digest)).toHex();
 }
 
 Entry entryFrom(const Row& s) {

@@ -1,0 +1,25 @@
+# Windows resources: each program carries its version, the window program its icon too (drawn
+# from the same picture as the Linux icons, at the sizes Windows asks for).
+enable_language(RC)
+find_program(ICOTOOL icotool REQUIRED)
+set(ICON_ICO ${CMAKE_BINARY_DIR}/packaging/vesperon.ico)
+set(ICO_PNGS)
+foreach(size 16 24 32 48 256)
+  list(APPEND ICO_PNGS ${CMAKE_BINARY_DIR}/icons/${size}x${size}/vesperon.png)
+endforeach()
+add_custom_command(OUTPUT ${ICON_ICO}
+  COMMAND ${ICOTOOL} -c -o ${ICON_ICO} ${ICO_PNGS}
+  DEPENDS ${ICO_PNGS} VERBATIM)
+foreach(program vesperon vesperon-cli)
+  if(program STREQUAL "vesperon")
+    set(RC_DESCRIPTION "Vesperon parish administration")
+    set(RC_ICON_LINE "1 ICON \"${ICON_ICO}\"")
+  else()
+    set(RC_DESCRIPTION "Vesperon command line")
+    set(RC_ICON_LINE "")
+  endif()
+  set(RC_NAME ${program})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${CMAKE_BINARY_DIR}/packaging/${program}.rc @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_BINARY_DIR}/packaging/${program}.rc)
+endforeach()
+set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/vesperon.rc PROPERTIES OBJECT_DEPENDS ${ICON_ICO})
