@@ -15,13 +15,11 @@
 
 namespace {
 // Started from the build tree, the settings stay in the current folder where a developer looks for
-// them; installed (its libraries in the private folder beside bin), the program may be started
-// from the desktop menu in any folder, so they go to the user's configuration folder.
+// them; installed, the program may be started from the desktop menu in any folder, so they go to
+// the user's settings folder.
 QString settingsFile() {
     const QString name = QStringLiteral("Vesperon.INI");
-    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/vesperon")).isDir())
-        return QDir::current().filePath(name);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString folder = Platform::installedSettingsFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) return QDir::current().filePath(name);
     return QDir(folder).filePath(name);
 }

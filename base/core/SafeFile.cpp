@@ -11,7 +11,9 @@
 #include <mutex>
 #include <optional>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -255,14 +257,22 @@ Status SafeFile::commit() {
         return Status::error(failed);
     }
 #else
-    const QString why = ok ? QString() : m_file.errorString();
+    // To the disk, then in place of the old file in one step: never a moment without either.
+    QString why = ok ? QString() : m_file.errorString();
     m_file.close();
     if (ok) {
-        QFile::remove(m_resolved);
-        if (!QFile::rename(m_temporary, m_resolved)) {
-            discard();
-            return Status::error(QStringLiteral("the file could not be replaced"));
-        }
+        const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(m_temporary).utf16()), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+        if (!ok) why = qt_error_string(int(GetLastError()));
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    if (ok && !MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(m_temporary).utf16()),
+                           reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(m_resolved).utf16()),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const QString failed = qt_error_string(int(GetLastError()));
+        discard();
+        return Status::error(failed);
     }
 #endif
     if (!ok) {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStorageInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -37,6 +39,20 @@ bool setFullWindowDrag(bool on) {
 
 QString tempFolder() {
     return QDir::tempPath();
+}
+
+QString installedSettingsFolder() {
+    const QString dir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    if (!QFileInfo::exists(dir + QStringLiteral("/Uninstall.exe"))) return QString();
+    // %APPDATA%\Vesperon: settings follow the user from one office computer to the next.
+    const QString roaming = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString appData = qEnvironmentVariable("APPDATA");
+    return QDir::fromNativeSeparators(appData.isEmpty() ? roaming : appData) + QStringLiteral("/Vesperon");
+#else
+    if (!QFileInfo(dir + QStringLiteral("/../lib/vesperon")).isDir()) return QString();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
 }
 
 bool restartProgram() {
@@ -79,7 +95,17 @@ QList<RemovableDrive> removableDrives() {
     if (driveSource()) return driveSource()();
     QList<RemovableDrive> drives;
 #ifdef Q_OS_WIN
-    for (char c = 'A'; c <= 'L'; ++c) drives.append({QString(QLatin1Char(c)), QString(QLatin1Char(c)) + QStringLiteral(":\\")});
+    // The letters A to L always (a letter with no drive behind it fails when used), then any
+    // removable drive the system has given a later letter.
+    const DWORD present = GetLogicalDrives();
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const QString root = QString(QLatin1Char(c)) + QStringLiteral(":\\");
+        if (c > 'L') {
+            if (!(present & (DWORD(1) << (c - 'A')))) continue;
+            if (GetDriveTypeW(reinterpret_cast<LPCWSTR>(root.utf16())) != DRIVE_REMOVABLE) continue;
+        }
+        drives.append({QString(QLatin1Char(c)), root});
+    }
 #else
     // Linux has no drive letters: removable media are mounted by the desktop under /media or
     // /run/media (or by hand under /mnt) and known by their labels.

@@ -12,6 +12,11 @@ namespace Platform {
 BASE_EXPORT std::optional<bool> fullWindowDrag();
 BASE_EXPORT bool setFullWindowDrag(bool on);
 BASE_EXPORT QString tempFolder();
+// Where an installed program keeps the user's settings: the configuration folder on Linux (the
+// libraries in the private folder beside bin tell an installed program), the roaming application
+// data on Windows (an installed program has its uninstaller beside it). Empty for a program run
+// from its build tree, whose settings stay in the current folder.
+BASE_EXPORT QString installedSettingsFolder();
 // Starts this executable again with the same arguments; the caller then ends the program.
 BASE_EXPORT bool restartProgram();
 // Ends this run so that the program starts again: every event loop (frame, log-in window,
@@ -25,7 +30,8 @@ struct RemovableDrive {
     QString name;
     QString root;
 };
-// On Windows the letters "A" to "L" (a letter with no drive behind it fails when used); elsewhere
+// On Windows the letters "A" to "L" (a letter with no drive behind it fails when used) and any
+// removable drive with a later letter; elsewhere
 // the mounted removable drives (under /media, /run/media, /mnt) by their names.
 BASE_EXPORT QList<RemovableDrive> removableDrives();
 // Whether the drive choice also offers a folder of the user's choosing: where drives have no
