@@ -1,5 +1,6 @@
 #include "Gui.h"
 #include "CliRun.h"
+#include "HostProcess.h"
 #include "TestData.h"
 #include "core/Base.h"
 #include "core/Clock.h"
@@ -21,17 +22,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // Sending mail through a real SMTP server on the loopback address (tests/mail/smtp_server.py,
 // run by Debian's python3 with its aiosmtpd), with STARTTLS or TLS on a certificate made here,
@@ -44,25 +43,10 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 // One server for one test; it stops when this goes.
 class SmtpServer {
 public:
-    explicit SmtpServer(const QStringList& options) {
-        m_process.setProgram(kPython);
-        m_process.setArguments(QStringList{QStringLiteral(VESPERON_TEST_SOURCE_DIR "/mail/smtp_server.py"), QStringLiteral("--folder"), m_folder.path()} + options);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (m_process.waitForStarted(10000)) {
-            QElapsedTimer t;
-            t.start();
-            while (!m_process.canReadLine() && m_process.state() == QProcess::Running && t.elapsed() < 20000) m_process.waitForReadyRead(200);
-            m_port = m_process.readLine().trimmed().toInt();
-        }
-    }
-    ~SmtpServer() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    explicit SmtpServer(const QStringList& options)
+        : m_process(kPython, QStringList{HostProcess::hostPath(QStringLiteral(VESPERON_TEST_SOURCE_DIR "/mail/smtp_server.py")), QStringLiteral("--folder"),
+                                         HostProcess::hostPath(m_folder.path())} + HostProcess::hostArguments(options)),
+          m_port(m_process.firstLine().trimmed().toInt()) {}
     int port() const { return m_port; }
     QList<QJsonObject> messages() const {
         QList<QJsonObject> out;
@@ -77,21 +61,14 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    HostProcess m_process;
     int m_port = 0;
 };
 
 // A port on the loopback address where nothing listens.
 int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0) port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? int(probe.serverPort()) : 0;
 }
 
 QStringList strings(const QJsonValue& v) {
@@ -149,17 +126,17 @@ private:
 
 void TestMail::initTestCase() {
     Scrivel::INIT(nullptr, nullptr);   // the letter's PDF is one of its reports
-    QProcess probe;
-    probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-    QVERIFY2(probe.waitForFinished(20000) && probe.exitCode() == 0, "Debian's python3 needs python3-aiosmtpd (scripts/install-deps)");
+    QVERIFY2(HostProcess::run(kPython, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}, 20000).code == 0,
+             "Debian's python3 needs python3-aiosmtpd (scripts/install-deps)");
     m_cert = m_dir.filePath(QStringLiteral("cert.pem"));
     m_key = m_dir.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                              QStringLiteral("-nodes"), QStringLiteral("-keyout"), m_key, QStringLiteral("-out"), m_cert,
-                                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                              QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    const QString folder = HostProcess::hostPath(m_dir.path());
+    const HostProcess::Result made =
+        HostProcess::run(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                                     QStringLiteral("-nodes"), QStringLiteral("-keyout"), folder + QStringLiteral("/key.pem"), QStringLiteral("-out"),
+                                                     folder + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                                     QStringLiteral("/CN=localhost"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+    QVERIFY(made.code == 0);
     // The program's settings live in a file of this test; the CA file trusts the certificate.
     m_ini = std::make_unique<IniManager>(m_dir.filePath(QStringLiteral("Vesperon.INI")));
     BASE::context().adopt(nullptr, m_ini.get());

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the tests, on a Unix socket only.
-#   start FILE   makes and starts it; FILE then holds the connection string the tests use
-#   stop FILE    stops it and removes it
+#   start FILE [tcp]  makes and starts it; FILE then holds the connection string the tests use;
+#                     with tcp it listens on a free loopback port instead (the Windows build's
+#                     tests, under Wine, reach it that way)
+#   stop FILE         stops it and removes it
 # The server refuses to run as root; started by root, the cluster belongs to "postgres".
 set -euo pipefail
 action=$1
 file=$2
+transport=${3:-socket}
 stop() {
   [ -f "$file.dir" ] || return 0
   local dir
@@ -39,19 +42,24 @@ start)
     cat "$dir/initdb.log" >&2
     exit 1
   fi
+  listen="listen_addresses=''" address="host=$dir"
+  if [ "$transport" = tcp ]; then
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    listen="listen_addresses=127.0.0.1 -p $port" address="host=127.0.0.1 port=$port"
+  fi
   # Durability is not wanted of a cluster that lives for one test run.
   if ! "${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-       -o "-k $dir -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null; then
+       -o "-k $dir -c $listen -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null; then
     cat "$dir/server.log" >&2
     exit 1
   fi
-  echo "host=$dir user=vesperon dbname=postgres" > "$file"
+  echo "$address user=vesperon dbname=postgres" > "$file"
   ;;
 stop)
   stop
   ;;
 *)
-  echo "usage: $0 start|stop FILE" >&2
+  echo "usage: $0 start FILE [tcp] | stop FILE" >&2
   exit 2
   ;;
 esac
