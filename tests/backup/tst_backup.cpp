@@ -24,8 +24,10 @@
 #include <atomic>
 #include <csignal>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // Backup and restore: a snapshot taken while another connection writes, every table and the
 // document folders brought back, bad backups refused without touching the data, a failed
@@ -232,6 +234,7 @@ void setState(Database& db, const QString& folder, const QString& state) {
     for (int i = 0; i < 3; ++i) writeFile(QStringLiteral("%1/Letters/%2.pdf").arg(folder).arg(i), state.toUtf8() + " letter");
 }
 
+#ifndef _WIN32
 // Runs work in a child process that is killed (SIGKILL) when progress reaches the step given
 // (the n-th time, counting from 1); false when the child ended otherwise.
 bool killedAt(const std::function<Status(const Backup::Progress&)>& work, Backup::Step step, int n) {
@@ -246,6 +249,7 @@ bool killedAt(const std::function<Status(const Backup::Progress&)>& work, Backup
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+#endif
 
 // A restore's temporaries in the data folder.
 QStringList stagingIn(const QString& folder) { return QDir(folder).entryList({QStringLiteral("restore.*")}, QDir::AllEntries | QDir::Hidden); }
@@ -464,7 +468,13 @@ void TestBackup::failedBackupKeepsThePreviousOne_data() {
 void TestBackup::failedBackupKeepsThePreviousOne() {
     QFETCH(QString, fault);
     QFETCH(QString, message);
+#ifdef Q_OS_WIN
+    // A folder's read-only mark does not stop files being written in it on Windows, and there is
+    // no file size limit to imitate a full disk with.
+    if (fault == QLatin1String("read-only") || fault == QLatin1String("full")) QSKIP("a Linux file system's fault");
+#else
     if (fault == QLatin1String("read-only") && ::geteuid() == 0) QSKIP("the superuser writes into any folder");
+#endif
     TestData data;
     {
         Database& db = data.db();
@@ -625,6 +635,9 @@ void TestBackup::killedRunIsSettledByTheNext_data() {
 // A backup or restore killed at each step: the next run (the next backup, or "check" as the next
 // start does) removes what it left and leaves database and letters in step.
 void TestBackup::killedRunIsSettledByTheNext() {
+#ifdef Q_OS_WIN
+    QSKIP("a run killed midway is made with fork(), which Windows has not; the command line's killed runs cover it");
+#else
     QFETCH(QString, run);
     QFETCH(int, step);
     QFETCH(int, nth);
@@ -699,6 +712,7 @@ void TestBackup::killedRunIsSettledByTheNext() {
     } else {
         QCOMPARE(aside, QStringList());
     }
+#endif
 }
 
 void TestBackup::killedCommandLineIsTidiedByTheNext_data() {
@@ -784,6 +798,9 @@ void TestBackup::killedRestoreToAServerIsSettled_data() {
 // A workstation's restore to a server, killed: "check" on the workstation finishes or undoes it
 // by what the server holds.
 void TestBackup::killedRestoreToAServerIsSettled() {
+#ifdef Q_OS_WIN
+    QSKIP("a run killed midway is made with fork(), which Windows has not");
+#else
     QFETCH(int, step);
     QFETCH(QString, after);
     QVERIFY2(TestServer::available(), "no test server");
@@ -824,6 +841,7 @@ void TestBackup::killedRestoreToAServerIsSettled() {
     QCOMPARE(stateOnServer(), after);
     QCOMPARE(stateOfLetters(dataFolder), after);
     QCOMPARE(QDir(dataFolder).entryList({QStringLiteral("*before-restore*")}, QDir::AllEntries).size(), after == QLatin1String("B") ? 2 : 0);
+#endif
 }
 
 void TestBackup::missingDriveIsRefused_data() {

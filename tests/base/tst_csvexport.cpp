@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 // The CSV export: the line format case by case, whole files against golden files, and the
 // window's batches, Exit, a second Export and file errors.
@@ -232,6 +234,9 @@ void TestCsvExport::fileErrorsStopWithTheirMessage() {
 // The disk fills up after the first few batches: the export stops with the system's reason and
 // leaves no file, cut off or temporary.
 void TestCsvExport::aDiskFullMidwayStopsWithItsMessage() {
+#ifdef Q_OS_WIN
+    QSKIP("a full disk is imitated with a file size limit, which Windows has not");
+#else
     TestData data;
     addNumbered(data.db(), 2000);
     const BrowseDefinition d = TelNrsActive::definition();
@@ -254,6 +259,7 @@ void TestCsvExport::aDiskFullMidwayStopsWithItsMessage() {
     QVERIFY(st.message().size() > (QStringLiteral("Error Adding Record to ") + file).size());
     QVERIFY(!QFile::exists(file));
     QCOMPARE(QDir(m_cwd.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+#endif
 }
 
 QTEST_MAIN(TestCsvExport)

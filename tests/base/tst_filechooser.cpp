@@ -14,8 +14,10 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QtTest>
+#ifndef _WIN32
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +27,7 @@ void writeFile(const QString& path, const QByteArray& content) {
     f.write(content);
 }
 
+#ifndef _WIN32
 // Every file of a folder opened while it is watched, by name.
 class OpenWatch {
 public:
@@ -52,6 +55,7 @@ public:
 private:
     int m_fd;
 };
+#endif
 
 // Waits until the chooser has listed the folder and typed each file in it.
 void waitForTheListing(QFileDialog* dialog, const QString& folder) {
@@ -74,6 +78,9 @@ private slots:
 };
 
 void TestFileChooser::aChooserOnTheDataFolderKeepsTheDatabasesHold() {
+#ifdef Q_OS_WIN
+    QSKIP("the holds on the database's files are the Linux file system's locks");
+#else
     TestData data;
     const QString folder = data.folder();
     Database& db = data.db();
@@ -112,6 +119,7 @@ void TestFileChooser::aChooserOnTheDataFolderKeepsTheDatabasesHold() {
     Database::closeCurrent();
     const CliRun check = CliRun::run({"--data", folder, "check"});
     QVERIFY2(check.code == 0 && check.out.contains(QStringLiteral("sound")), qPrintable(check.out + check.err));
+#endif
 }
 
 void TestFileChooser::theDatabasesFilesAreNeitherShownNorTaken() {

@@ -3,9 +3,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // Files written whole or not at all, whatever stands at the target's name.
 class TestSafeFile : public QObject {
@@ -32,10 +34,12 @@ private:
         f.close();
         QVERIFY(f.setPermissions(mode));
     }
+#ifndef _WIN32
     static int mode(const QString& file) {
         struct stat st {};
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     }
+#endif
     QStringList leftovers() const { return QDir(m_dir->path()).entryList({"*.part"}, QDir::Files | QDir::Hidden); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -56,6 +60,9 @@ void TestSafeFile::replacesWhatTheTargetNames_data() {
 }
 
 void TestSafeFile::replacesWhatTheTargetNames() {
+#ifdef Q_OS_WIN
+    QSKIP("file modes and symbolic links are the Linux file system's");
+#else
     QFETCH(QString, setup);
     QFETCH(QString, written);
     QFETCH(int, expectedMode);
@@ -87,6 +94,7 @@ void TestSafeFile::replacesWhatTheTargetNames() {
     if (written != "out") QVERIFY(QFileInfo(path("out")).isSymLink());
     QCOMPARE(leftovers(), QStringList());
     QCOMPARE(SafeFile::liveTemporaries(), 0);
+#endif
 }
 
 void TestSafeFile::refusesWhatIsNotAFile_data() {
@@ -100,6 +108,9 @@ void TestSafeFile::refusesWhatIsNotAFile_data() {
 }
 
 void TestSafeFile::refusesWhatIsNotAFile() {
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs and symbolic links are the Linux file system's");
+#else
     QFETCH(QString, target);
     QFETCH(QString, reason);
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
@@ -114,6 +125,7 @@ void TestSafeFile::refusesWhatIsNotAFile() {
     QVERIFY(QFileInfo(path("fifo")).exists() && !QFileInfo(path("fifo")).isFile());
     QVERIFY(QFileInfo(path("fifolink")).isSymLink());
     QCOMPARE(leftovers(), QStringList());
+#endif
 }
 
 // Given up, or gone without a commit (an error, a cancel): the old file is as it was.
@@ -140,6 +152,9 @@ void TestSafeFile::givenUpLeavesTheOldFile() {
 // A disk that fills up mid-file (here a file size limit): the commit fails with the reason and
 // the old file stays.
 void TestSafeFile::failedWriteLeavesTheOldFile() {
+#ifdef Q_OS_WIN
+    QSKIP("a full disk is imitated with a file size limit, which Windows has not");
+#else
     write(path("out"), "old", QFile::ReadOwner | QFile::WriteOwner);
     SafeFile f(path("out"));
     QVERIFY(f.open().ok());
@@ -158,6 +173,7 @@ void TestSafeFile::failedWriteLeavesTheOldFile() {
     QVERIFY(!st.message().isEmpty());
     QCOMPARE(read(path("out")), QByteArray("old"));
     QCOMPARE(leftovers(), QStringList());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

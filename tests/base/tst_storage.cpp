@@ -10,7 +10,9 @@
 #include <QSysInfo>
 #include <QtTest>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <future>
 #include <map>
 #include <thread>
@@ -833,6 +835,9 @@ void TestStorage::readOnlyOpenLeavesTheFileAlone() {
 }
 
 void TestStorage::newDataIsPrivate() {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are the Linux file system's; Windows keeps the user's folders private");
+#else
     if (TestData::engine() == Database::Engine::Server) QSKIP("a property of the embedded file");
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("parish/data"));
@@ -850,6 +855,7 @@ void TestStorage::newDataIsPrivate() {
     QCOMPARE(mode(folder), 0700);
     for (const char* suffix : {"", "-wal", "-shm"})
         QCOMPARE(mode(db->path() + QString::fromLatin1(suffix)), 0600);
+#endif
 }
 
 // Two workstations on one server at once: numbers stay unique, and a change made meanwhile by

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // The command line over a database that is damaged, odd or shared: what "check" and "init"
 // find and mend, and what the reading commands leave alone.
@@ -139,6 +141,9 @@ void TestStorageCli::abandonedRunsAreRemovedOnStartAndByCheck() {
 }
 
 void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are the Linux file system's");
+#else
     TestData data;
     Database::closeCurrent();
     QTemporaryDir tmp;
@@ -157,6 +162,7 @@ void TestStorageCli::runtimeFolderIsPrivateAndFresh() {
     QCOMPARE(int(info.st_mode & 0777), 0777);
     // The command's own folder went with it.
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QFileInfo(planted).fileName()});
+#endif
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestStorageCli)

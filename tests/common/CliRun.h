@@ -8,6 +8,13 @@
 #include <csignal>
 #include <QString>
 #include <QStringList>
+#ifdef Q_OS_WIN
+// Windows has no signals to send another process; a run is only ever ended outright
+// (TerminateProcess, what SIGKILL is elsewhere). Tests name the signals all the same.
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+#endif
 
 // Runs the vesperon-cli built beside the test, with what is given on standard input.
 struct CliRun {
@@ -57,6 +64,16 @@ struct CliRun {
         QElapsedTimer waited;
         waited.start();
         while (parts() == 0 && p.state() == QProcess::Running && waited.elapsed() < 60000) QThread::usleep(200);
+#ifdef Q_OS_WIN
+        if (p.state() != QProcess::Running || parts() != 1) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("the run ended before its temporary file was seen");
+            return r;
+        }
+        Q_UNUSED(signal);
+        p.kill();
+#else
         if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGSTOP);
         if (p.state() != QProcess::Running || parts() != 1) {
             ::kill(pid_t(p.processId()), SIGKILL);
@@ -66,6 +83,7 @@ struct CliRun {
         }
         ::kill(pid_t(p.processId()), signal);
         ::kill(pid_t(p.processId()), SIGCONT);
+#endif
         p.waitForFinished(60000);
         r.code = p.exitCode();
         r.status = p.exitStatus();

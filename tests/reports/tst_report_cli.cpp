@@ -4,7 +4,9 @@
 #include "TestData.h"
 #include "TestServer.h"
 #include <QtTest>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 class TestReportCli : public QObject {
     Q_OBJECT
@@ -145,6 +147,9 @@ private slots:
         QTest::newRow("folder") << "folder" << 1;
     }
     void outputOverWhatIsThere() {
+#ifdef Q_OS_WIN
+        QSKIP("FIFOs, symbolic links and file modes are the Linux file system's");
+#else
         QFETCH(QString, there);
         QFETCH(int, code);
         const QString target = file(QStringLiteral("numbers.txt")), real = file(QStringLiteral("real.txt"));
@@ -170,6 +175,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("Zulu"));
         QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+#endif
     }
 
     void parishionerSheetToPdf() {
