@@ -10,10 +10,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <sys/resource.h>
+#include "Stopwatch.h"
 #include <vector>
 
 namespace Bench {
+using ::peakMb;   // the peak memory, as the stopwatch reads it
 
 // A data folder in dir, initialised and made the process's current one.
 inline Database& freshDatabase(const QTemporaryDir& dir) {
@@ -23,12 +24,6 @@ inline Database& freshDatabase(const QTemporaryDir& dir) {
     if (!Installation::initialise(dir.path(), d, &done, &st)) qFatal("%s", qPrintable(st.message()));
     Database::setDataFolder(dir.path());
     return *Database::current();
-}
-
-inline double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
 }
 
 // The baseline: the same text items, lines and fonts straight onto a QPdfWriter.

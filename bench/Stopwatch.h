@@ -1,8 +1,13 @@
 #pragma once
 #include <QElapsedTimer>
 #include <algorithm>
-#include <sys/resource.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 
 // Elapsed and processor time side by side: on a shared machine the processor time is the
 // steadier figure, the elapsed time the one a user feels.
@@ -10,6 +15,20 @@ struct Times {
     double wall = 0, cpu = 0;   // milliseconds
 };
 
+#ifdef _WIN32
+inline double cpuMs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    const auto ms = [](const FILETIME& t) { return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4; };
+    return ms(kernel) + ms(user);
+}
+
+inline double peakMb() {
+    PROCESS_MEMORY_COUNTERS c{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c)) return 0;
+    return double(c.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+#else
 inline double cpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -21,6 +40,7 @@ inline double peakMb() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
 }
+#endif
 
 class Stopwatch {
 public:

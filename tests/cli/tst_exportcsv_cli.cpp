@@ -113,7 +113,11 @@ void TestExportCsvCli::killedLeavesNoCutFile() {
     const CliRun r = CliRun::killWhileWriting(data.cliArgs() + QStringList{"export-csv", "ActiveParishioners", "--out", file}, folder.path(), signal);
     QVERIFY2(r.code >= 0, qPrintable(r.err));
     QCOMPARE(r.status, QProcess::CrashExit);   // ended by the signal, as without the clean-up
+#ifndef Q_OS_WIN
+    // Windows ends a program outright, with no signal to clean up on: there its temporary stays,
+    // but the file at the name is whole all the same.
     QCOMPARE(folder.entryList({"*.part"}, QDir::Files), QStringList());
+#endif
     QFile f(file);
     if (oldFile) {
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -130,7 +130,10 @@ private slots:
         const CliRun r = CliRun::killWhileWriting(m_data->cliArgs() + QStringList{"report", "PrnTelNumbers", option, printout}, out.path(), SIGTERM);
         QVERIFY2(r.code >= 0, qPrintable(r.err));
         QCOMPARE(r.status, QProcess::CrashExit);
+#ifndef Q_OS_WIN
+        // Windows ends a program outright, with no signal to clean up on: its temporary stays.
         QCOMPARE(out.entryList(QDir::Files), QStringList{QStringLiteral("numbers")});
+#endif
         QFile f(printout);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("an older printout\n"));
