@@ -42,14 +42,17 @@ data="$users/AppData/Local/Vesperon"
 [ -f "$data/vesperon.db" ] || fail "init made no database in the user's local application data"
 wine "$dir/vesperon-cli.exe" check >/dev/null 2>&1 || fail "check of the installed program's data"
 
-# The program itself, on Wine's own desktop driver, to its log-in window.
+# The program itself, on Wine's own desktop driver, to its log-in window (untitled: the first
+# window of the program the size of a window).
 shot="$build/windows-login.png"
 rm -f "$shot"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  started=$(date +%s.%N)
   wine "$1/vesperon.exe" >/dev/null 2>&1 &
-  for i in $(seq 1 60); do
-    sleep 1
-    if xwininfo -root -tree 2>/dev/null | grep -qi "log *in"; then
+  for i in $(seq 1 600); do
+    sleep 0.1
+    if xwininfo -root -tree 2>/dev/null | grep -qE "\"vesperon.exe\".* [0-9]{3,}x[0-9]{3,}"; then
+      echo "Log-in window after $(echo "$(date +%s.%N) - $started" | bc) s"
       sleep 2; import -window root "$2"; exit 0
     fi
   done
