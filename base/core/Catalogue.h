@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <vector>
 
+// The catalogue's field macros take the name TEXT, which Windows' headers also define: theirs is
+// put aside while the catalogue is read, and given back at the end.
+#pragma push_macro("TEXT")
+#undef TEXT
+
 // The description of every table, written once as data (catalogue.def). The SQL schema, width
 // checks, CSV padding, form limits and the typed field constants below all come from it.
 
@@ -59,7 +64,7 @@ struct KeyDef {
     std::vector<KeyPart> parts;
 };
 
-struct TableDef {
+struct BASE_EXPORT TableDef {
     TableId id;
     QString name;        // "PARISHN"
     QString prefix;      // "PAR"
@@ -165,3 +170,5 @@ struct KeyRef {
 #undef AUTONUMBER
 #undef KEY
 #undef END_TABLE
+
+#pragma pop_macro("TEXT")

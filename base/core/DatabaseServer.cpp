@@ -141,8 +141,10 @@ QString connectionText(pg_conn* conn, const QString& address) {
 void keepFreedMemoryForTheNextBatch() {
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef M_TRIM_THRESHOLD   // the GNU C library's allocator; Windows' keeps freed memory itself
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
         mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+#endif
     });
 }
 

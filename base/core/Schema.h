@@ -9,12 +9,12 @@
 // owns the row).
 namespace Schema {
 using Engine = Database::Engine;
-QString quoted(const QString& identifier);
-QString columnList(const TableDef& t);       // fields in record order, then _RecId, _Version
+BASE_EXPORT QString quoted(const QString& identifier);
+BASE_EXPORT QString columnList(const TableDef& t);      // fields in record order, then _RecId, _Version
 QString createTable(Engine e, const TableDef& t);
 QStringList createIndexes(Engine e, const TableDef& t);
 QString columnDecl(Engine e, const FieldDef& f);
-bool isText(const FieldDef& f);
+BASE_EXPORT bool isText(const FieldDef& f);
 
 // Text keys order and compare case-blind, ASCII letters only, the same on both engines:
 // caseBlind(column) against caseBlindValue() (a '?' mark).

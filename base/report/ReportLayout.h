@@ -75,7 +75,7 @@ struct Total {
     std::function<qint64(const ReportContext&)> value;  // for sums: the detail's value
 };
 
-struct Layout {
+struct REPORT_EXPORT Layout {
     // A4 with the printable width of about 8 in centred; positions are from the paper's edge.
     int pageWidth = 8268;
     int pageHeight = 11693;

@@ -32,7 +32,7 @@ struct PageItem {
     qreal advance = -1;    // text: its width in its font as laid out, when known (< 0: not measured)
 };
 
-struct Page {
+struct REPORT_EXPORT Page {
     int number = 0;
     std::vector<PageItem> items;
     // Texts in reading order (top to bottom, then left to right), for tests and the text output.

@@ -729,6 +729,9 @@ void TestBackup::killedCommandLineIsTidiedByTheNext_data() {
 // The command line killed while it copies a large Letters folder; the next backup, or "check",
 // leaves nothing behind, and the data are whole.
 void TestBackup::killedCommandLineIsTidiedByTheNext() {
+#ifdef Q_OS_WIN
+    QSKIP("the run is paused with a signal to be caught mid-copy; Windows has no signals to send");
+#else
     QFETCH(QString, run);
     QFETCH(int, signal);
     TestData data;
@@ -785,6 +788,7 @@ void TestBackup::killedCommandLineIsTidiedByTheNext() {
     QCOMPARE(stateOfData(data.folder()), QStringLiteral("A"));
     QCOMPARE(QDir(data.folder() + QStringLiteral("/Letters")).entryList(QDir::Files).size(), 403);
     QVERIFY(Backup::inspect(folder, nullptr).ok());
+#endif
 }
 
 void TestBackup::killedRestoreToAServerIsSettled_data() {
