@@ -107,7 +107,7 @@ int runCheck(const CliArgs& a, QTextStream& out, QTextStream& err) {
     // Objects of someone else's that change nothing are told, not held against the data.
     for (const QString& note : std::as_const(notes)) out << db->path() << ": holds " << note << " that Vesperon did not make\n";
     out << db->path() << ": sound, schema version " << v;
-    if (v < Database::kSchemaVersion) out << " (\"init\" upgrades it to " << Database::kSchemaVersion << ")";
+    if (v < Database::newestSchemaVersion()) out << " (\"init\" upgrades it to " << Database::newestSchemaVersion() << ")";
     out << "\n";
     return 0;
 }

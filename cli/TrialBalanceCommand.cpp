@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "core/Picture.h"
 #include "finance/Ledger.h"
-#include "finance/TBalancex.h"
+#include "finance/TrialBalanceWindow.h"
 #include "report/PdfOutput.h"
 #include "report/ReportProcess.h"
 #include "report/TextOutput.h"
@@ -98,7 +98,7 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     const TrialBalanceCheck check{*opening, *closing, totals.credit, totals.debit};
 
     if (const auto csvFile = a.option(QStringLiteral("--csv"))) {
-        const BrowseDefinition def = TBalancex::definition();
+        const BrowseDefinition def = TrialBalanceWindow::definition();
         BrowseView view = BrowseView::ofTab(def.table, def.tabs.front());
         view.run = run;
         CsvExport csv(view, def.csv);

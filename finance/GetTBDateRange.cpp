@@ -1,6 +1,6 @@
 #include "GetTBDateRange.h"
 #include "Ledger.h"
-#include "TBalancex.h"
+#include "TrialBalanceWindow.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "core/Query.h"
@@ -52,7 +52,7 @@ void GetTBDateRange::buildAndShow(Money opening, Money closing, QWidget* parent)
     });
     if (!built) return;
     guard->release();
-    Procedures::show(new TBalancex(run, opening, closing));
+    Procedures::show(new TrialBalanceWindow(run, opening, closing));
 }
 
 VESPERON_PROCEDURE(GetTBDateRange, [](const Procedures::Args&) { GetTBDateRange::run(); })

@@ -1,6 +1,6 @@
 #include "Confirmation.h"
 #include "RegisterViews.h"
-#include "UpdConfirmat.h"
+#include "ConfirmationForm.h"
 #include "ui/BrowseRegistry.h"
 
 BrowseDefinition Confirmation::definition() {
@@ -23,7 +23,7 @@ BrowseDefinition Confirmation::definition() {
 
 Confirmation::Confirmation(QWidget* parent) : BrowseWindow(definition(), parent) {
     using RegisterViews::waitFor;
-    setUpdateForm(&UpdConfirmat::edit);
+    setUpdateForm(&ConfirmationForm::edit);
     addMemoDetail(QStringLiteral("Memo:"), CON::MEMO);
     addNote({QStringLiteral("F6 to Tag/Untag a Record")});
     addProcedureButton(QStringLiteral("&Print all Confirmations"), {}, QStringLiteral("PrintAllConfirmations"), &waitFor);

@@ -21,7 +21,6 @@ Wards::Wards(QWidget* parent) : BrowseWindow(definition(), parent) {
     addStandardButton(BrowseAction::Change);
     addStandardButton(BrowseAction::Delete);
     addStandardButton(BrowseAction::Import);
-    addProcedureButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpWards"));
     addHelpButton(QStringLiteral("Help"), {QStringLiteral("Help on this window")}, QStringLiteral("HelpWards"));
     addStandardButton(BrowseAction::Close);
 }

@@ -7,7 +7,7 @@
 #include "core/Installation.h"
 #include "MainFrame.h"
 #include "core/Messages.h"
-#include "admin/Password.h"
+#include "admin/LoginWindow.h"
 #include "core/platform/Platform.h"
 #include <QApplication>
 
@@ -39,7 +39,7 @@ int Main(const QStringList& arguments, IniManager& ini) {
 
     // Nothing but the log-in window shows before a user has logged in; cancelling it ends the run.
     {
-        Password login;
+        LoginWindow login;
         if (!login.run()) return 0;
     }
 

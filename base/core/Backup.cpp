@@ -166,11 +166,11 @@ Status checkDatabase(const QString& file, Depth depth, Backup::Info* info) {
     if (rc == SQLITE_OK) rc = single(c.db, "SELECT count(*) FROM sqlite_master", &tables);
     if (rc != SQLITE_OK) return failure(rc);
     if (appId != Database::kApplicationId || tables == 0 || version < 1) return Status::error(notOurs, Status::Invalid);
-    if (version > Database::kSchemaVersion)
+    if (version > Database::newestSchemaVersion())
         return Status::error(QStringLiteral("%1 was made by a newer Vesperon (schema %2; this program knows up to %3)")
                                  .arg(native(file))
                                  .arg(version)
-                                 .arg(Database::kSchemaVersion),
+                                 .arg(Database::newestSchemaVersion()),
                              Status::Invalid);
     // A check that walks indexes against tables rereads pages endlessly from a small cache.
     (void)sqlite3_exec(c.db, "PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
@@ -922,7 +922,7 @@ Status Backup::restore(const QString& dataFolder, const Info& checked, QString* 
         if (!st.ok()) scratch.keep(staging);   // the next start takes the mark out
         st = checkDatabase(live, Depth::Quick, nullptr);
         if (!st.ok()) return Status::error(QStringLiteral("The restored data failed their check: %1").arg(st.message()));
-        if (info.schema < Database::kSchemaVersion) {
+        if (info.schema < Database::newestSchemaVersion()) {
             auto upgraded = Database::open(dataFolder, Database::Open::CreateOrUpgrade, &st);
             if (!upgraded) return Status::error(QStringLiteral("The restored data could not be brought up to date: %1").arg(st.message()));
         }

@@ -4,7 +4,9 @@
 namespace BASE {
 
 ModuleContext& context() {
-    static ModuleContext c(QStringLiteral("BASE.INI"));
+    // Until INIT hands over the program's INI manager (a tool or test that never calls it),
+    // settings go to the program's own file: BASE has none of its own.
+    static ModuleContext c(QStringLiteral("Vesperon.INI"));
     return c;
 }
 

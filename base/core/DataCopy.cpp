@@ -66,13 +66,13 @@ constexpr int kPage = 5000;
 
 // Reads the source a page at a time, in the order of its identity column, handing on each page.
 Status readPages(Database& from, const Table& t, const std::function<Status(const std::vector<QVariantList>&)>& page) {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT %4").arg(t.columns.join(QLatin1Char(',')), t.name, t.order).arg(kPage);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT ?").arg(t.columns.join(QLatin1Char(',')), t.name, t.order);
     const int orderColumn = int(t.columns.indexOf(t.order));
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         std::vector<QVariantList> rows;
         rows.reserve(kPage);
-        const Status st = from.step(sql, {after}, QStringLiteral("Reading %1").arg(t.label), [&](const Row& row) {
+        const Status st = from.step(sql, {after, kPage}, QStringLiteral("Reading %1").arg(t.label), [&](const Row& row) {
             QVariantList values;
             values.reserve(t.columns.size());
             for (int i = 0; i < int(t.columns.size()); ++i)

@@ -3,6 +3,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Engines.h"
 #include "core/History.h"
+#include "core/Migrations.h"
 #include "core/Schema.h"
 #include "core/platform/Platform.h"
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #ifndef Q_OS_WIN
@@ -161,7 +164,7 @@ bool Database::isDatabaseFile(const QString& path) {
 
 Database::~Database() {
     // Statements go before their connection.
-    m_chain.insert = nullptr;
+    m_chain.insert.reset();
     m_statements.clear();
     m_tableStatements.clear();
     if (m_files) {
@@ -219,9 +222,9 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
             st = Status::error(QStringLiteral("%1 is not a Vesperon database").arg(file), Status::Invalid);
             return nullptr;
         }
-        if (version > kSchemaVersion) {
+        if (version > newestSchemaVersion()) {
             st = Status::error(QStringLiteral("%1 was written by a newer Vesperon (schema %2; this program knows up to %3)")
-                                   .arg(file).arg(version).arg(kSchemaVersion), Status::Invalid);
+                                   .arg(file).arg(version).arg(newestSchemaVersion()), Status::Invalid);
             return nullptr;
         }
     } else if (!create) {
@@ -261,10 +264,10 @@ std::unique_ptr<Database> Database::open(const QString& dataFolder, Open mode, S
 
 Status Database::finishOpening(Open mode, int version, const QString& shown) {
     const bool create = mode == Open::CreateOrUpgrade;
-    if (version < kSchemaVersion && (mode == Open::Existing || mode == Open::ReadOnly))
+    if (version < newestSchemaVersion() && (mode == Open::Existing || mode == Open::ReadOnly))
         return Status::error(QStringLiteral("%1 has schema %2 and needs an upgrade; run \"vesperon-cli init\"").arg(shown).arg(version), Status::Invalid);
     Status st;
-    if (create && !(st = version < kSchemaVersion ? migrate(version) : ensureSchema(nullptr)).ok()) return st;
+    if (create && !(st = version < newestSchemaVersion() ? migrate(version) : ensureSchema(nullptr)).ok()) return st;
     // Every connection that writes records its writes; a database looked at as it is gains no table.
     if (!m_readOnly) {
         // (One made or upgraded here has it from its schema already.)
@@ -332,18 +335,37 @@ QStringList Database::missingSchema(Status* st) {
     return missing;
 }
 
+int Database::newestSchemaVersion() {
+    return Migrations::newestVersion();
+}
+
 Status Database::migrate(int from) {
     Transaction tx(*this);
     if (!tx.status().ok()) return tx.status();
-    // Numbered steps that reshape existing data go here as the schema grows; the catalogue
-    // then brings tables, columns and indexes up to date.
-    Status st = ensureSchema(nullptr);
-    if (st.ok()) st = markVersion();
-    if (!st.ok()) return st;
-    st = tx.commit();
-    if (st.ok())
-        m_upgradeNote = from == 0 ? QStringLiteral("created the schema (version %1)").arg(kSchemaVersion)
-                                  : QStringLiteral("upgraded the schema from version %1 to %2").arg(from).arg(kSchemaVersion);
+    Status st;
+    // A file from before versions were kept (0, with tables) is taken as version 1.
+    bool fresh = false;
+    if (from == 0) {
+        const QStringList missing = missingSchema(&st);
+        if (!st.ok()) return st;
+        const auto tablesMissing = std::count_if(missing.begin(), missing.end(), [](const QString& m) { return m.startsWith(QLatin1String("table ")); });
+        fresh = size_t(tablesMissing) == Catalogue::tables().size();
+    }
+    const int newest = newestSchemaVersion();
+    if (!(st = ensureSchema(nullptr)).ok()) return st;
+    QStringList done;
+    for (int v = fresh ? newest : std::max(from, 1); v < newest; ++v) {
+        const MigrationStep& step = Migrations::steps()[size_t(v - 1)];
+        if (!(st = step.apply(*this)).ok())
+            return Status::error(QStringLiteral("Upgrading the schema from version %1 to %2 (%3) failed: %4").arg(v).arg(v + 1).arg(step.what, st.message()),
+                                 st.code());
+        done << step.what;
+    }
+    if (!(st = markVersion()).ok() || !(st = tx.commit()).ok()) return st;
+    if (fresh) m_upgradeNote = QStringLiteral("created the schema (version %1)").arg(newest);
+    else if (from != newest)
+        m_upgradeNote = QStringLiteral("upgraded the schema from version %1 to %2").arg(from).arg(newest) +
+                        (done.isEmpty() ? QString() : QStringLiteral(": ") + done.join(QStringLiteral("; ")));
     return st;
 }
 
@@ -424,26 +446,61 @@ void Database::closeCurrent() {
     t_current.reset();
 }
 
-std::unique_ptr<Statement> Database::prepareNew(const QString& sql, Status* st) {
+std::unique_ptr<Database> Database::takeCurrent(Status* status) {
+    if (!current(status)) return nullptr;
+    return std::move(t_current);
+}
+
+void Database::restoreCurrent(std::unique_ptr<Database> db) {
+    if (db && !t_current && t_currentLocation == normalised(location())) t_current = std::move(db);
+}
+
+std::unique_ptr<Statement> Database::prepareKept(const QString& sql, Status* st) {
     std::unique_ptr<Statement> s = m_server ? prepareServer(*m_server, sql) : prepareEmbedded(m_db, sql.toUtf8());
     if (!s && st) *st = lastError(QStringLiteral("prepare"));
     return s;
 }
 
 Statement* Database::prepare(const QString& sql, Status* st) {
-    std::vector<std::unique_ptr<Statement>>& list = m_statements[sql];
-    for (const std::unique_ptr<Statement>& s : list) {
-        if (s->busy()) continue;   // still stepping in a loop further out
-        s->reset();
-        return s.get();
+    const quint64 use = ++m_uses;
+    if (auto it = m_statements.find(sql); it != m_statements.end()) {
+        for (Cached& c : it->second) {
+            if (c.statement->busy()) continue;   // still stepping in a loop further out
+            c.statement->reset();
+            c.used = use;
+            return c.statement.get();
+        }
     }
-    std::unique_ptr<Statement> s = prepareNew(sql, st);
-    if (!s) {
-        if (list.empty()) m_statements.erase(sql);
-        return nullptr;
+    if (m_cachedCount >= kStatementCache) evictLeastRecent();
+    std::unique_ptr<Statement> s = prepareKept(sql, st);
+    if (!s) return nullptr;
+    std::vector<Cached>& list = m_statements[sql];
+    list.push_back({std::move(s), use});
+    ++m_cachedCount;
+    return list.back().statement.get();
+}
+
+void Database::evictLeastRecent() {
+    auto oldestList = m_statements.end();
+    size_t oldest = 0;
+    quint64 oldestUse = std::numeric_limits<quint64>::max();
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        for (size_t i = 0; i < it->second.size(); ++i) {
+            const Cached& c = it->second[i];
+            if (c.used < oldestUse && !c.statement->busy()) {
+                oldestList = it;
+                oldest = i;
+                oldestUse = c.used;
+            }
+        }
     }
-    list.push_back(std::move(s));
-    return list.back().get();
+    // Every one stepping (loops nested that deep): the cache grows until they end.
+    if (oldestList == m_statements.end()) return;
+    std::vector<Cached>& list = oldestList->second;
+    list.erase(list.begin() + std::ptrdiff_t(oldest));   // an embedded statement is finalized here
+    if (list.empty()) m_statements.erase(oldestList);
+    --m_cachedCount;
+    releaseRetired();
 }
 
 Status Database::exec(const QString& sql) {
@@ -534,7 +591,7 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     default:
         sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
     }
-    std::unique_ptr<Statement> s = prepareNew(sql, st);
+    std::unique_ptr<Statement> s = prepareKept(sql, st);
     if (!s) return nullptr;
     m_tableStatements[slot] = std::move(s);
     return m_tableStatements[slot].get();
@@ -954,6 +1011,7 @@ Status Database::commit() {
         m_claimedRuns.clear();
     }
     m_depth = 0;
+    releaseRetired();
     return st;
 }
 
@@ -963,7 +1021,9 @@ Status Database::rollback() {
     if (!m_spoiled.ok() && m_spoiledDepth >= m_depth) m_spoiled = Status();   // the spoilt write is undone with this level
     if (m_depth <= 1) {
         m_depth = 0;
-        return inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();
+        const Status st = inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();
+        releaseRetired();
+        return st;
     }
     --m_depth;
     // The engine may have undone the whole transaction already (a full disk, say); then the

@@ -25,7 +25,9 @@ class Transaction;
 class BASE_EXPORT Database {
 public:
     enum class Engine { Embedded, Server };
-    static constexpr int kSchemaVersion = 1;
+    // The schema version this program writes (see Migrations); a database of an older one is
+    // upgraded by "init", one of a newer one is refused.
+    static int newestSchemaVersion();
     static constexpr int kApplicationId = 0x56535052;
     static constexpr int kBusyTimeoutMs = 10000;
     static QString fileName() { return QStringLiteral("vesperon.db"); }
@@ -61,6 +63,11 @@ public:
     // current() keeps it while the data folder stays the same.
     static Database* currentReadOnly(Status* status = nullptr);
     static void closeCurrent();
+    // Hands the calling thread's connection (opened when it has none) to the caller, who may
+    // lend it to another thread's cancel while it works; restoreCurrent() gives it back, to be
+    // reused, unless the thread has another by then or the location changed (then it closes).
+    static std::unique_ptr<Database> takeCurrent(Status* status);
+    static void restoreCurrent(std::unique_ptr<Database> db);
 
     ~Database();
     Database(const Database&) = delete;
@@ -110,7 +117,16 @@ public:
     // For the storage layer's own machinery (queries, schema, import). SQL text marks values
     // with '?' on both engines; the text that differs between them comes from Schema.
     sqlite3* handle() const { return m_db; }   // the embedded engine's; null on a server
+    // A statement from the connection's cache: valid until the next prepare() on this
+    // connection, except while it is stepping (a statement between its first row and its end
+    // is never evicted).
     Statement* prepare(const QString& sql, Status* st);
+    // A statement outside the cache, the caller's to keep; it must go before the connection.
+    std::unique_ptr<Statement> prepareKept(const QString& sql, Status* st);
+    // The cache keeps the statements used most recently, up to kStatementCache; the least
+    // recently used goes (finalized, or deallocated on the server) to make room.
+    static constexpr size_t kStatementCache = 64;
+    size_t cachedStatements() const { return m_cachedCount; }
     Status exec(const QString& sql);
     Status lastError(const QString& what) const;
     // Binds values from index 1 on; a failure is told in the user's words.
@@ -135,7 +151,7 @@ public:
     // The end of the history's chain as this connection knows it: known only inside the write
     // transaction that read or wrote it, since other connections write between transactions.
     // The user's name and the insert statement are kept with it for the many rows of bulk work.
-    struct HistoryChain { QByteArray lastHash; qint64 lastSeq = 0; QByteArray user; bool known = false; Statement* insert = nullptr; };
+    struct HistoryChain { QByteArray lastHash; qint64 lastSeq = 0; QByteArray user; bool known = false; std::unique_ptr<Statement> insert; };
     HistoryChain& historyChain() { return m_chain; }
     // For statements that add rows in bulk: the highest record identity of t now (0 when
     // empty), and afterwards the history rows of every row added after it.
@@ -191,12 +207,18 @@ private:
     // history's fields of the write.
     Status beginRecorded(const Record& r, std::optional<Transaction>& tx, bool removing, QByteArray* fields);
     Statement* tableStatement(int kind, const TableDef& t, Status* st);
-    std::unique_ptr<Statement> prepareNew(const QString& sql, Status* st);
+    // Makes room in the cache for one more statement: the least recently used that is not
+    // stepping goes. A server's statements are deallocated once no transaction is open.
+    void evictLeastRecent();
+    void releaseRetired();
 
     // Statements by SQL text. A statement still stepping (a loop that runs the same query inside
     // itself) is never handed out again: the inner use gets another, so neither loop restarts
     // the other. The list per text is as long as the deepest such nesting.
-    std::unordered_map<QString, std::vector<std::unique_ptr<Statement>>> m_statements;
+    struct Cached { std::unique_ptr<Statement> statement; quint64 used = 0; };
+    std::unordered_map<QString, std::vector<Cached>> m_statements;
+    size_t m_cachedCount = 0;
+    quint64 m_uses = 0;
     // Per table: insert, update and next-number statements, kept out of the text-keyed cache
     // because inserts in bulk would otherwise hash their SQL for every row.
     std::vector<std::unique_ptr<Statement>> m_tableStatements;

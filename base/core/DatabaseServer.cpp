@@ -180,6 +180,16 @@ void Database::closeServer() {
     m_server->conn = nullptr;
 }
 
+void Database::releaseRetired() {
+    if (!m_server || !m_server->conn || PQtransactionStatus(m_server->conn) != PQTRANS_IDLE) return;
+    std::vector<QByteArray> names;
+    names.swap(m_server->retired);
+    for (const QByteArray& name : names) {
+        // A statement that cannot be deallocated (the connection lost) goes with the connection.
+        if (!execServer(QStringLiteral("DEALLOCATE %1").arg(QString::fromLatin1(name))).ok()) break;
+    }
+}
+
 void Database::interruptServer() {
     char reason[256];
     // A request that cannot be sent leaves the statement to end by itself; nothing is lost.
@@ -218,9 +228,9 @@ std::unique_ptr<Database> Database::openServer(const QString& address, Open mode
         st = Status::error(QStringLiteral("The database at %1 is not a Vesperon database").arg(shown), Status::Invalid);
         return nullptr;
     }
-    if (version > kSchemaVersion) {
+    if (version > newestSchemaVersion()) {
         st = Status::error(QStringLiteral("The database at %1 was written by a newer Vesperon (schema %2; this program knows up to %3)")
-                               .arg(shown).arg(version).arg(kSchemaVersion), Status::Invalid);
+                               .arg(shown).arg(version).arg(newestSchemaVersion()), Status::Invalid);
         return nullptr;
     }
     if (!hasTables && !create) {
@@ -249,12 +259,12 @@ Status Database::serverVersion(int* appId, int* version, bool* hasTables) {
 Status Database::markVersion() {
     if (!m_server) {
         Status st = exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
-        if (st.ok()) st = exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        if (st.ok()) st = exec(QStringLiteral("PRAGMA user_version=%1").arg(newestSchemaVersion()));
         return st;
     }
     Status st = exec(kCreateMark);
     for (const auto& [name, value] : {std::pair{QStringLiteral("application_id"), qint64(kApplicationId)},
-                                      std::pair{QStringLiteral("schema_version"), qint64(kSchemaVersion)}}) {
+                                      std::pair{QStringLiteral("schema_version"), qint64(newestSchemaVersion())}}) {
         if (!st.ok()) break;
         st = step(QStringLiteral("INSERT INTO _VESPERON (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = EXCLUDED.Value"),
                   {name, value}, QStringLiteral("Marking the schema version"));

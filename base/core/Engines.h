@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_cancel;
@@ -16,6 +17,9 @@ struct ServerLink {
     QString message;
     QByteArray state;     // the server's five-character error code
     int named = 0;        // prepared statements named so far
+    // Statements dropped from the cache whose names the server still holds: deallocated when
+    // no transaction is open, since a failed DEALLOCATE would spoil the transaction it is in.
+    std::vector<QByteArray> retired;
     void clearError() { message.clear(); state.clear(); }
 };
 

@@ -393,8 +393,8 @@ Status append(Database& db, const TableDef& t, qint64 recId, Action action, cons
         chain.user = user().toUtf8();
         chain.known = true;
     }
-    if (!chain.insert && !(chain.insert = db.prepare(kInsert, &st))) return st;
-    Statement* s = chain.insert;
+    if (!chain.insert && !(chain.insert = db.prepareKept(kInsert, &st))) return st;
+    Statement* s = chain.insert.get();
     const QByteArray table = t.name.toUtf8(), &who = chain.user, at = utcNow();
     const QByteArray name = actionName(action).toUtf8();
     const QByteArray hash = hashOf(chain.lastHash, table, recId, name, who, at, fields);

@@ -20,9 +20,35 @@ Host& host() {
     static Host h;
     return h;
 }
+QStringList& refusedNames() {
+    static QStringList r;
+    return r;
+}
 }  // namespace
 
-void add(const QString& name, Start s) { registry().insert(key(name), {name, std::move(s)}); }
+bool add(const QString& name, Start s) {
+    if (auto it = registry().constFind(key(name)); it != registry().constEnd()) {
+        refusedNames() << name;
+        qWarning("The procedure %s is registered already (as %s); the second registration is refused", qPrintable(name), qPrintable(it->name));
+        return false;
+    }
+    registry().insert(key(name), {name, std::move(s)});
+    return true;
+}
+
+QStringList refused() { return refusedNames(); }
+
+Start replace(const QString& name, Start s) {
+    Start before;
+    if (auto it = registry().find(key(name)); it != registry().end()) {
+        before = std::move(it->start);
+        registry().erase(it);
+    }
+    if (s) registry().insert(key(name), {name, std::move(s)});
+    return before;
+}
+
+
 bool exists(const QString& name) { return registry().contains(key(name)); }
 
 QStringList names() {

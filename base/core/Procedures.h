@@ -16,7 +16,15 @@ namespace Procedures {
 using Args = QVariantMap;
 using Start = std::function<void(const Args&)>;
 
-BASE_EXPORT void add(const QString& name, Start start);
+// Registers a procedure. A name already registered (in any case) is refused: the first stays,
+// the refusal is warned of and listed by refused(), so that two screens never share a name
+// unnoticed. false when refused.
+BASE_EXPORT bool add(const QString& name, Start start);
+BASE_EXPORT QStringList refused();
+// Puts start in the place of the procedure registered under name (or adds it), handing back the
+// one it replaced (null when none); a null start withdraws the procedure. For stand-ins, which
+// are meant to replace: tests recording what a window starts.
+BASE_EXPORT Start replace(const QString& name, Start start);
 BASE_EXPORT bool exists(const QString& name);
 BASE_EXPORT bool start(const QString& name, const Args& args = {});   // false when unknown
 BASE_EXPORT QStringList names();

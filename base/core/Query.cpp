@@ -1,6 +1,7 @@
 #include "core/Query.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
+#include <limits>
 
 namespace {
 // A field as it orders and compares: text case-blind.
@@ -254,8 +255,12 @@ Status Query::rows(const std::function<bool(const Row&)>& fn) {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(columns(), Schema::quoted(m_table.name), whereSql(&binds, true), orderSql());
-    if (m_limit >= 0 || m_offset > 0) sql += QStringLiteral(" LIMIT %1").arg(m_limit);
-    if (m_offset > 0) sql += QStringLiteral(" OFFSET %1").arg(m_offset);
+    // Bound, not written into the text: every page of a list is the one cached statement.
+    if (m_limit >= 0 || m_offset > 0) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        // No limit is the largest (a server refuses a negative one).
+        binds << (m_limit >= 0 ? m_limit : std::numeric_limits<qint64>::max()) << m_offset;
+    }
     return m_db.step(sql, binds, QStringLiteral("Reading %1").arg(m_table.name), fn);
 }
 

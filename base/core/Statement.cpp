@@ -45,8 +45,11 @@ private:
 class ServerStatement final : public Statement {
 public:
     ServerStatement(ServerLink& link, QByteArray name, int params) : m_link(link), m_name(std::move(name)), m_values(size_t(params)), m_set(size_t(params), false) {}
-    // Statements live as long as their connection, which takes its prepared statements with it.
-    ~ServerStatement() override { clearResult(); }
+    // The server keeps the prepared statement until it is deallocated or the connection closes.
+    ~ServerStatement() override {
+        clearResult();
+        m_link.retired.push_back(m_name);
+    }
     bool bindInt(int index, qint64 v) override {
         if (index < 1 || index > int(m_values.size())) return bindOutOfRange();
         m_values[size_t(index - 1)] = QByteArray::number(v);

@@ -25,23 +25,53 @@ constexpr int kRowsBeforeShown = 25;
 
 // A count reads a large table once, in the background: it takes little from the foreground
 // meanwhile (see Database::setBackgroundScan). -1 when the scan (its status st) or a setting
-// fails: a connection whose settings cannot be set back is not one to go on with.
-qint64 scanInBackground(Database& db, const std::function<qint64()>& scan, const Status& st) {
+// fails; *usable false when the settings could not be set back: a connection left so is not
+// one to go on with.
+qint64 scanInBackground(Database& db, const std::function<qint64()>& scan, const Status& st, bool* usable) {
+    *usable = true;
     if (!db.setBackgroundScan(true).ok()) return -1;
     const qint64 n = scan();
     if (!db.setBackgroundScan(false).ok()) {
-        Database::closeCurrent();   // the next use opens a fresh connection with the usual settings
+        *usable = false;
         return -1;
     }
     return st.ok() ? n : -1;
 }
 
-// The connection a background count runs on, while it runs.
+// The connection a background count runs on, owned here while the count runs: a cancel from
+// another thread reaches it only under the lock, and it is closed only after the worker has
+// taken it back, so a cancel never meets a connection that has gone.
 struct CountingConnection {
     std::mutex lock;
-    Database* db = nullptr;
+    std::unique_ptr<Database> db;
     bool stopped = false;
 };
+
+// Runs work on the worker thread's connection, lent to counting meanwhile; -1 when the count
+// was stopped before it began or the connection cannot be had.
+qint64 countOnOwnConnection(CountingConnection& counting, const std::function<qint64(Database&, bool*)>& work) {
+    Status s;
+    std::unique_ptr<Database> own = Database::takeCurrent(&s);
+    if (!own) return -1;
+    Database& db = *own;
+    {
+        const std::lock_guard<std::mutex> hold(counting.lock);
+        if (!counting.stopped) counting.db = std::move(own);
+    }
+    if (own) {   // stopped already
+        Database::restoreCurrent(std::move(own));
+        return -1;
+    }
+    bool usable = true;
+    const qint64 n = work(db, &usable);
+    std::unique_ptr<Database> back;
+    {
+        const std::lock_guard<std::mutex> hold(counting.lock);
+        back = std::move(counting.db);
+    }
+    if (usable) Database::restoreCurrent(std::move(back));
+    return n;   // (an unusable connection closes here, out of the cancel's reach)
+}
 
 // Goes with a background count's watcher: when nobody waits for the count any more (the list
 // shows another view, or its window closed), the statement is interrupted rather than left to
@@ -496,18 +526,10 @@ QObject* BrowseList::countView(QObject* context, const BrowseView& view, std::fu
         done(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run([view, counting]() -> qint64 {
-        Status s;
-        Database* d = Database::current(&s);
-        if (!d) return -1;
-        {
-            const std::lock_guard<std::mutex> hold(counting->lock);
-            if (counting->stopped) return -1;
-            counting->db = d;
-        }
-        const qint64 n = scanInBackground(*d, [&] { return view.query(*d).count(&s); }, s);
-        const std::lock_guard<std::mutex> hold(counting->lock);
-        counting->db = nullptr;
-        return n;
+        return countOnOwnConnection(*counting, [&view](Database& d, bool* usable) {
+            Status s;
+            return scanInBackground(d, [&] { return view.query(d).count(&s); }, s, usable);
+        });
     }));
     return watcher;
 }
@@ -569,7 +591,10 @@ void BrowseList::estimateTop() {
         Status s;
         Database* d = Database::current(&s);
         if (!d) return -1;
-        const qint64 p = scanInBackground(*d, [&] { return unfiltered.query(*d).positionOf(first, &s); }, s);
+        bool usable = true;
+        const qint64 p = scanInBackground(*d, [&] { return unfiltered.query(*d).positionOf(first, &s); }, s, &usable);
+        // Nothing else reaches this connection: the next use opens a fresh one with the usual settings.
+        if (!usable) Database::closeCurrent();
         if (p < 0 || total <= 0) return -1;
         return qint64(double(p) * double(count) / double(total));
     }));

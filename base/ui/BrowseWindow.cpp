@@ -189,6 +189,14 @@ QLabel* BrowseWindow::addNote(const QStringList& lines) {
 
 QPushButton* BrowseWindow::addButton(const QString& caption, const QStringList& tip, std::function<void()> action,
                                      std::function<bool()> enabled) {
+    // Two buttons of one caption are one too many, and button() could find only the first:
+    // the second is refused, and the first handed back.
+    const QString plain = BrowseDefinition::plainCaption(Caption::withLiteralAmpersands(caption));
+    for (const Button& existing : m_buttonList) {
+        if (BrowseDefinition::plainCaption(existing.button->text()).compare(plain, Qt::CaseInsensitive) != 0) continue;
+        qWarning("%s: a second button \"%s\" is refused", qPrintable(m_def.procedure), qPrintable(plain));
+        return existing.button;
+    }
     auto* b = new QPushButton(Caption::withLiteralAmpersands(caption), this);
     b->setToolTip(tipText(tip));
     b->setAutoDefault(false);

@@ -9,7 +9,7 @@
 #include "admin/ChangePassword.h"
 #include "admin/DefaultPassword.h"
 #include "admin/ParishSettings.h"
-#include "admin/Password.h"
+#include "admin/LoginWindow.h"
 #include "admin/UserRights.h"
 #include "core/platform/Platform.h"
 #include "ui/WindowKeeper.h"
@@ -119,7 +119,7 @@ void TestLogin::logIn() {
     addUser(QStringLiteral("bartholomew-sexton01"), QStringLiteral("a much longer passphrase"));
 
     MessageRecorder messages;
-    Password login;
+    LoginWindow login;
     QVERIFY(login.loadSettings());
     login.show();
     type(login.nameEntry(), name);
@@ -151,7 +151,7 @@ void TestLogin::rightsReachTheirGlobals() {
         for (const UserRight& r : UserRights::all()) u.set(r.field, (i++ % 2) ? UserRights::yes() : UserRights::no());
     });
     MessageRecorder messages;
-    Password login;
+    LoginWindow login;
     QVERIFY(login.loadSettings());
     login.show();
     type(login.nameEntry(), QStringLiteral("clara"));
@@ -172,7 +172,7 @@ void TestLogin::rightsReachTheirGlobals() {
 
 void TestLogin::escapeAndCancelEndTheProgram() {
     for (const bool viaEscape : {true, false}) {
-        Password login;
+        LoginWindow login;
         QTimer::singleShot(0, &login, [&] {
             type(login.nameEntry(), QStringLiteral("tolvan"));
             if (viaEscape) QTest::keyClick(login.nameEntry(), Qt::Key_Escape);
@@ -185,7 +185,7 @@ void TestLogin::escapeAndCancelEndTheProgram() {
 
 void TestLogin::hintButtonAndNotice() {
     {
-        Password login;
+        LoginWindow login;
         QVERIFY(login.loadSettings());
         login.show();
         QVERIFY(login.hintButton()->isVisible());
@@ -223,7 +223,7 @@ void TestLogin::hintButtonAndNotice() {
     }).ok());
     QCOMPARE(marked, 2);
 
-    Password next;
+    LoginWindow next;
     QVERIFY(next.loadSettings());
     next.show();
     QVERIFY(!next.hintButton()->isVisible());

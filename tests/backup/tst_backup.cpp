@@ -406,7 +406,7 @@ void TestBackup::badBackupIsRefusedAndChangesNothing() {
     const QString file = Backup::databaseIn(folder);
     if (kind != QLatin1String("none") && kind != QLatin1String("text") && kind != QLatin1String("foreign")) {
         QVERIFY(Backup::take(data.folder(), folder).ok());
-        if (kind == QLatin1String("newer")) QVERIFY(execOn(file, QStringLiteral("PRAGMA user_version=%1").arg(Database::kSchemaVersion + 1)));
+        if (kind == QLatin1String("newer")) QVERIFY(execOn(file, QStringLiteral("PRAGMA user_version=%1").arg(Database::newestSchemaVersion() + 1)));
         if (kind == QLatin1String("damaged")) QVERIFY(damageTable(file, QStringLiteral("PARISHN")));
         if (kind == QLatin1String("unmarked")) QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("backup-manifest.txt"))));
     }

@@ -6,7 +6,12 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <map>
+#include <set>
 #include <QtTest>
 
 // The browse framework over a register large enough that the list never holds it all: moving,
@@ -20,6 +25,7 @@ private slots:
     void jumpsAndLocates();
     void refreshKeepsTheHighlight();
     void countsTheView();
+    void backgroundCountsStopWhileConnectionsClose();
     void headerClickSortsAndFlips();
     void locatorsStepAndAddUp();
 
@@ -205,6 +211,44 @@ void TestBrowseList::countsTheView() {
     w.selectTab(3);
     QCOMPARE(w.list()->count(), qint64(50));
     QCOMPARE(line->text(), QStringLiteral("40 Active Parishioners"));   // composed once, when opened
+}
+
+// Counts in the background, most stopped at a random moment, while the workers' connections
+// keep closing (the data folder changes under them, so each worker opens one and drops it): a
+// stop never reaches a connection that has gone, a count let run gives its folder's number, and
+// a stopped count never answers.
+void TestBrowseList::backgroundCountsStopWhileConnectionsClose() {
+    TestData first;
+    fill(first.db(), 60);
+    TestData second;
+    fill(second.db(), 30);
+    const QString folders[] = {first.folder(), second.folder()};
+    const qint64 active[] = {48, 24};
+    const BrowseView view = BrowseView::ofTab(TableId::PARISHN, definition().tabs[0]);
+    QObject context;
+    std::map<int, qint64> answers;
+    std::set<int> stopped;
+    QRandomGenerator random(5);
+    constexpr int kRounds = 300;
+    for (int i = 0; i < kRounds; ++i) {
+        Database::setDataFolder(folders[i % 2]);
+        // An estimated total sends the count to the background whatever the table's size.
+        QObject* handle = BrowseList::countView(&context, view, [&answers, i](qint64 n) { answers[i] = n; }, 1000000, true);
+        QVERIFY(handle);
+        if (i % 10 == 0) {
+            QTRY_VERIFY(answers.count(i));
+            QCOMPARE(answers[i], active[i % 2]);
+            continue;
+        }
+        QThread::usleep(random.bounded(3000));
+        delete handle;
+        stopped.insert(i);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    for (const auto& [round, n] : answers) QVERIFY2(!stopped.count(round), qPrintable(QString::number(round)));
+    QCOMPARE(int(answers.size()), kRounds / 10);
+    Database::setDataFolder(second.folder());
 }
 
 void TestBrowseList::headerClickSortsAndFlips() {

@@ -39,7 +39,7 @@ void TestSchema::newFolderGetsEveryTableAndItsSeed() {
     Status st;
     auto db = Installation::initialise(dir.path() + QStringLiteral("/new/folder"), InstallDefaults(), &done, &st);
     QVERIFY2(db, qPrintable(st.message()));
-    QCOMPARE(db->schemaVersion(), Database::kSchemaVersion);
+    QCOMPARE(db->schemaVersion(), Database::newestSchemaVersion());
     for (const TableDef& t : Catalogue::tables()) {
         Status qs;
         Query(*db, t.id).count(&qs);
@@ -84,7 +84,7 @@ void TestSchema::olderSchemaIsUpgraded() {
     QVERIFY(st.message().contains(QLatin1String("init")));
     auto db = Database::open(dir.path(), Database::Open::CreateOrUpgrade, &st);
     QVERIFY2(db, qPrintable(st.message()));
-    QCOMPARE(db->schemaVersion(), Database::kSchemaVersion);
+    QCOMPARE(db->schemaVersion(), Database::newestSchemaVersion());
     Record w(TableId::WARDS);
     QVERIFY(db->fetch(WAR::KEYNUMBER, {qint64(7)}, w).ok());  // the row survived, the new column is blank
     QCOMPARE(w.get(WAR::DESCRIPTION), QString());
@@ -114,7 +114,7 @@ void TestSchema::foreignFilesAreRefusedUntouched() {
         QStringList done;
         Status st;
         QVERIFY(Installation::initialise(dir.path(), InstallDefaults(), &done, &st));
-        sql(file, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA user_version=%1;").arg(Database::kSchemaVersion + 1));
+        sql(file, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA user_version=%1;").arg(Database::newestSchemaVersion() + 1));
     } else {
         QStringList done;
         Status st;

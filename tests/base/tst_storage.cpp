@@ -7,6 +7,7 @@
 #include "TableRows.h"
 #include "TestServer.h"
 #include "core/Statement.h"
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QtTest>
 #include <sqlite3.h>
@@ -39,6 +40,8 @@ private slots:
     void failedCommitRollsBackAndLeavesTheConnectionUsable();
     void importInsideATransactionKeepsNothingOnBadRows();
     void sameQueryInsideItsOwnLoop();
+    void pagesAtAnyOffsetShareOneStatement();
+    void theStatementCacheStaysBounded();
     void longReadsSeeEveryRowOnceInOrder();
     void aFewFieldsAreReadAloneInAUniqueOrder();
     void aRunningStatementIsInterruptedFromAnotherThread();
@@ -57,6 +60,15 @@ private slots:
     void workstationsNumberAndChangeWithoutLoss();
 
 private:
+    // Statements the engine itself holds for the connection (prepared on the server).
+    static int preparedOnTheEngine(Database& db) {
+        if (db.engine() == Database::Engine::Embedded) {
+            int n = 0;
+            for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s)) ++n;
+            return n;
+        }
+        return int(stored(db, QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toLongLong());
+    }
     // The first column of the first row as the engine stores it: a number or a text.
     static QVariant stored(Database& db, const QString& sql) {
         QVariant v;
@@ -418,6 +430,89 @@ void TestStorage::sameQueryInsideItsOwnLoop() {
     QCOMPARE(inner, 9);
 }
 
+// A list's scroll-bar jumps: every page is the one statement with its offset bound, so the
+// cache and the engine hold no more statements after fifty jumps than after one.
+void TestStorage::pagesAtAnyOffsetShareOneStatement() {
+    TestData data;
+    Database& db = data.db();
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 300; ++i) {
+            Record r = parishioner(QStringLiteral("Name%1").arg(i % 41, 2, 10, QLatin1Char('0')), QStringLiteral("F%1").arg(i));
+            QVERIFY(db.insert(r).ok());
+        }
+        QVERIFY(tx.commit().ok());
+    }
+    std::vector<qint64> all;
+    QVERIFY(Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) { all.push_back(r.rowId()); return true; }).ok());
+    QCOMPARE(all.size(), size_t(300));
+    const auto page = [&](qint64 offset, qint64 limit) {
+        Query q(db, TableId::PARISHN);
+        q.orderBy(PAR::KEY_SURNAME).offset(offset);
+        if (limit >= 0) q.limit(limit);
+        std::vector<qint64> ids;
+        Status st;
+        for (const Record& r : q.fetch(&st)) ids.push_back(r.rowId());
+        if (!st.ok()) qWarning("%s", qPrintable(st.message()));
+        return ids;
+    };
+    const auto slice = [&](qint64 offset, qint64 limit) {
+        const auto from = all.begin() + std::min<qint64>(offset, qint64(all.size()));
+        const auto to = limit < 0 ? all.end() : all.begin() + std::min<qint64>(offset + limit, qint64(all.size()));
+        return std::vector<qint64>(from, to);
+    };
+    QCOMPARE(page(7, 20), slice(7, 20));   // the first page prepares the statement
+    const int held = preparedOnTheEngine(db);   // (on a server, its own look is one of them)
+    const size_t cached = db.cachedStatements();
+    QRandomGenerator random(31);
+    for (int i = 0; i < 50; ++i) {
+        const qint64 offset = random.bounded(320), limit = random.bounded(40);
+        QCOMPARE(page(offset, limit), slice(offset, limit));
+    }
+    QCOMPARE(page(290, -1), slice(290, -1));   // an offset without a limit reads to the end
+    QCOMPARE(page(0, 0), slice(0, 0));
+    QCOMPARE(db.cachedStatements(), cached);
+    QCOMPARE(preparedOnTheEngine(db), held);
+}
+
+// Statements of many texts (filters typed one after another) and a loop still stepping while
+// they pass: the cache stays at its size, the engine lets go of what the cache dropped, and the
+// loop's own statement is never the one dropped.
+void TestStorage::theStatementCacheStaysBounded() {
+    TestData data;
+    Database& db = data.db();
+    for (const char* s : {"A", "B", "C"}) {
+        Record r = parishioner(QString::fromLatin1(s));
+        QVERIFY(db.insert(r).ok());
+    }
+    const int before = preparedOnTheEngine(db);
+    const qint64 many = qint64(Database::kStatementCache) * 3;
+    QStringList outer;
+    qint64 asked = 0;
+    bool answered = true, bounded = true;
+    const Status st = Query(db, TableId::PARISHN).orderBy(PAR::KEY_SURNAME).forEach([&](const Record& r) {
+        outer << r.get(PAR::Surname);
+        for (qint64 i = 0; i < many; ++i, ++asked) {
+            // A text of its own each time, as the filters typed into a list would give.
+            qint64 got = -1;
+            const Status one = db.step(QStringLiteral("SELECT ? + %1").arg(asked), {qint64(1)}, QStringLiteral("test"), [&](const Row& row) {
+                got = row.integer(0);
+                return false;
+            });
+            answered = answered && one.ok() && got == asked + 1;
+            bounded = bounded && db.cachedStatements() <= Database::kStatementCache;
+        }
+        return answered && bounded;
+    });
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QVERIFY(answered);
+    QVERIFY(bounded);
+    QCOMPARE(outer, (QStringList{"A", "B", "C"}));   // the loop stepping all along read every row once
+    QCOMPARE(db.cachedStatements(), Database::kStatementCache);
+    QVERIFY2(preparedOnTheEngine(db) <= before + int(Database::kStatementCache) + 1,
+             qPrintable(QString::number(preparedOnTheEngine(db))));
+}
+
 // More rows than a server's reading window, with equal keys across the windows' edges.
 void TestStorage::longReadsSeeEveryRowOnceInOrder() {
     TestData data;
@@ -551,7 +646,7 @@ void TestStorage::aFailedStepIsAnErrorNotANumber() {
     QVERIFY(!st.ok());
     sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     QCOMPARE(Query(db, TableId::PARISHN).where(Cond::eq(PAR::Number, qint64(0))).count(), qint64(0));
-    QCOMPARE(db.schemaVersion(&st), Database::kSchemaVersion);
+    QCOMPARE(db.schemaVersion(&st), Database::newestSchemaVersion());
     QVERIFY(st.ok());
 }
 

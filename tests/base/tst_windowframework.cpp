@@ -27,6 +27,7 @@ private slots:
     void geometryIsKeptPerProcedure();
     void lookUpOpensOverItsCaller();
     void promptsShowALiteralAmpersand();
+    void aCaptionIsGivenToOneButton();
 
 private:
     QTemporaryDir m_cwd;
@@ -131,6 +132,25 @@ void TestWindowFramework::promptsShowALiteralAmpersand() {
         {"Tea &", "Tea &&"},                              // at the end
     };
     for (const auto& [text, set] : cases) QCOMPARE(Caption::withLiteralAmpersands(QString::fromLatin1(text)), QString::fromLatin1(set));
+}
+
+// Two buttons of one caption, the second found by nobody (the Wards window had two Help
+// buttons): the framework refuses the second and hands back the first.
+void TestWindowFramework::aCaptionIsGivenToOneButton() {
+    TestData data;
+    Wards w;
+    const auto helps = [&w] {
+        int n = 0;
+        for (const QPushButton* b : w.findChildren<QPushButton*>()) n += BrowseDefinition::plainCaption(b->text()) == QLatin1String("Help");
+        return n;
+    };
+    QCOMPARE(helps(), 1);
+    QPushButton* help = w.button(QStringLiteral("Help"));
+    QVERIFY(help);
+    QTest::ignoreMessage(QtWarningMsg, "Wards: a second button \"Help\" is refused");
+    QCOMPARE(w.addProcedureButton(QStringLiteral("&Help"), {}, QStringLiteral("HelpWards")), help);
+    QCOMPARE(helps(), 1);
+    QVERIFY(w.addButton(QStringLiteral("Help && Hints"), {}, [] {}) != help);   // a caption of its own is taken
 }
 
 QTEST_MAIN(TestWindowFramework)

@@ -12,7 +12,7 @@
 #include "finance/AccountDropList.h"
 #include "finance/FinancialMenu.h"
 #include "finance/GetTBDateRange.h"
-#include "finance/TBalancex.h"
+#include "finance/TrialBalanceWindow.h"
 #include "finance/UpdChartOfAccounts.h"
 #include "finance/UpdateExpenses.h"
 #include "finance/UpdateBanking.h"
@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestFinanceScreens : public QObject {
@@ -78,7 +79,7 @@ void TestFinanceScreens::initTestCase() {
     Corvane::INIT(nullptr, nullptr);
     for (const char* report : {"PrintIncomeByDateRange", "PrintExpensesByDateRange", "PrintChequesByDateRange", "PrintBankingByDateRange"}) {
         const QString name = QString::fromLatin1(report);
-        Procedures::add(name, [this, name](const Procedures::Args&) {
+        Procedures::replace(name, [this, name](const Procedures::Args&) {
             m_started << QStringLiteral("%1 %2..%3").arg(name).arg(GLO.StartDate.serial()).arg(GLO.EndDate.serial());
         });
     }
@@ -103,9 +104,10 @@ void TestFinanceScreens::menuButtonsFollowRightsAndInstalledScreens() {
     QFETCH(bool, staffInstalled);
     QFETCH(bool, incomeOn);
     QFETCH(bool, staffOn);
-    // Staff belongs to other work: a stand-in is installed from the first row that wants it.
-    if (staffInstalled && !Procedures::exists("Staff")) Procedures::add("Staff", [](const Procedures::Args&) {});
-    if (!staffInstalled && Procedures::exists("Staff")) QSKIP("Staff is installed in this build");
+    // A build without the staff screens: the procedure is withdrawn for the row, and put back.
+    const Procedures::Start staffScreen = staffInstalled ? Procedures::Start() : Procedures::replace("Staff", nullptr);
+    const auto putBack = qScopeGuard([&] { if (staffScreen) (void)Procedures::replace("Staff", staffScreen); });
+    QCOMPARE(Procedures::exists("Staff"), staffInstalled);
     GLO.INCOME = income;
     GLO.STAFF = staff;
     FinancialMenu menu;
@@ -383,19 +385,19 @@ void TestFinanceScreens::trialBalanceWindowsOwnTheirRuns() {
     add(TableId::EXPENCES, Date::fromYmd(2024, 1, 20), 20000, "200");
     add(TableId::INCOME, Date::fromYmd(2024, 2, 10), 700, "100");
 
-    auto open = [](int month) -> TBalancex* {
+    auto open = [](int month) -> TrialBalanceWindow* {
         GLO.StartDate = Date::fromYmd(2024, month, 1);
         GLO.EndDate = Date::fromYmd(2024, month, 28);
         GetTBDateRange::buildAndShow(Money::fromCents(100000), Money::fromCents(130000), nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<TBalancex*>(w); t && t->isVisible() && t->property("seen").isNull()) {
+            if (auto* t = qobject_cast<TrialBalanceWindow*>(w); t && t->isVisible() && t->property("seen").isNull()) {
                 t->setProperty("seen", true);
                 return t;
             }
         return nullptr;
     };
-    TBalancex* january = open(1);
-    TBalancex* february = open(2);
+    TrialBalanceWindow* january = open(1);
+    TrialBalanceWindow* february = open(2);
     QVERIFY(january && february);
     QCOMPARE(january->debitsField()->text(), QString("200.00"));
     QCOMPARE(january->creditsField()->text(), QString("500.00"));

@@ -451,7 +451,7 @@ void TestSalaries::salaryDateWindows() {
     QFETCH(QString, report);
     QFETCH(bool, single);
     QStringList started;
-    Procedures::add(report, [&started](const Procedures::Args&) { started << QStringLiteral("%1..%2").arg(GLO.StartDate.serial()).arg(GLO.EndDate.serial()); });
+    Procedures::replace(report, [&started](const Procedures::Args&) { started << QStringLiteral("%1..%2").arg(GLO.StartDate.serial()).arg(GLO.EndDate.serial()); });
     MessageRecorder messages;
     QString title;
     bool endShown = true;

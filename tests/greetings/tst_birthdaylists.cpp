@@ -6,7 +6,7 @@
 #include "TableRows.h"
 #include "TestData.h"
 #include "TestServer.h"
-#include "greetings/BirthDay_Anniver_Window.h"
+#include "greetings/BirthdayListsWindow.h"
 #include "greetings/BirthdayLists.h"
 #include "greetings/BirthdayMonth.h"
 #include "registers/ParishionerDerived.h"
@@ -238,7 +238,7 @@ void TestBirthdayLists::printStartsTheReportOnTheRun() {
     bool printEnabledWhilePrinting = true;
     BirthdayList* list = nullptr;
     QPushButton* print = nullptr;
-    Procedures::add(report, [&](const Procedures::Args& a) {   // stands in for the report
+    Procedures::replace(report, [&](const Procedures::Args& a) {   // stands in for the report
         handed = a;
         printEnabledWhilePrinting = print->isEnabled();
         closedWhilePrinting = list->close();
@@ -358,7 +358,7 @@ void TestBirthdayLists::selectionWindowOpensEachList() {
     Database& db = data.db();
     parish(db);
     Clock::setToday(Date::fromYmd(2024, 2, 29));
-    BirthDay_Anniver_Window w;
+    BirthdayListsWindow w;
     QVERIFY(Gui::showActive(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Birth Days - Anniversaries Window"));
     QPushButton* b = w.button(button);
@@ -379,13 +379,13 @@ void TestBirthdayLists::listsNeedTheBirthdaysRight() {
     MessageRecorder messages;
     GLO_SET(BIRTHDAYS, QStringLiteral("No"));
     QVERIFY(Procedures::start(QStringLiteral("BirthDay_Anniver_Window")));
-    QVERIFY(!Gui::visible<BirthDay_Anniver_Window>());
+    QVERIFY(!Gui::visible<BirthdayListsWindow>());
     QCOMPARE(messages.shown().size(), 1);
     QVERIFY(messages.lastText().contains(QStringLiteral("Birthdays right")));
 
     GLO_SET(BIRTHDAYS, QStringLiteral("Yes"));
     QVERIFY(Procedures::start(QStringLiteral("BirthDay_Anniver_Window")));
-    QVERIFY(Gui::visible<BirthDay_Anniver_Window>());
+    QVERIFY(Gui::visible<BirthdayListsWindow>());
     QCOMPARE(messages.shown().size(), 1);
 }
 

@@ -30,7 +30,7 @@
 #include "help/ManualViewer.h"
 #include "registers/Corvane.h"
 #include "registers/UpdBaptism.h"
-#include "registers/UpdConfirmat.h"
+#include "registers/ConfirmationForm.h"
 #include "registers/UpdContacts.h"
 #include "registers/UpdMarriage.h"
 #include "registers/UpdToDo.h"
@@ -291,7 +291,7 @@ const std::vector<FormCase>& formCases() {
         form<UpdateParishn>("HELP UPDATE PARISHIONERS"),
         form<UpdBaptism>("HELP UPDATE BAPTISMS "),
         form<UpdateGParents>("HELP UPDATE GOD PARENTS"),
-        form<UpdConfirmat>("HELP UPDATE CONFIRMATIONS"),
+        form<ConfirmationForm>("HELP UPDATE CONFIRMATIONS"),
         form<UpdMarriage>("HELP UPDATE MARRIAGES"),
         form<UpdateSermons>("HELP UPDATE SERMONS"),
         form<UpdToDo>("HELP UPDATE TASKS"),

@@ -110,7 +110,7 @@ void TestChurchRegisters::initTestCase() {
     // The reports are stood in for: what matters here is which one a window starts.
     for (const char* name : {"PrintMarriageCertificate", "PrintMarriages", "PrintTaggedMarriages", "JoinerForm"}) {
         const QString n = QString::fromLatin1(name);
-        Procedures::add(n, [this, n](const Procedures::Args&) { m_started << n; });
+        Procedures::replace(n, [this, n](const Procedures::Args&) { m_started << n; });
     }
 }
 

@@ -54,7 +54,7 @@ void TestDateRange::initTestCase() {
     Corvane::INIT(nullptr, nullptr);
     for (const char* report : {"TestRangeReport", "PrintBaptismsByDateRange", "PrintConfByDateRange", "PrintMarriagesByDateRange"}) {
         const QString name = QString::fromLatin1(report);
-        Procedures::add(name, [this, name](const Procedures::Args&) { m_started << range(name, GLO.StartDate, GLO.EndDate); });
+        Procedures::replace(name, [this, name](const Procedures::Args&) { m_started << range(name, GLO.StartDate, GLO.EndDate); });
     }
 }
 

@@ -34,6 +34,7 @@ private slots:
     void rowsFilledInAsTheFormsFillThem();
     void badRowRefusedWithItsLine_data();
     void badRowRefusedWithItsLine();
+    void birthdayTextThatIsNoDayIsLoadedAsItIs();
     void dryRunChangesNothing();
     void fileHeadingsMappedToFields();
     void encodings_data();
@@ -341,6 +342,21 @@ void TestImportRegisters::badRowRefusedWithItsLine() {
         QCOMPARE(import.loaded(), 0);
         QCOMPARE(Query(db, t).count(), before);
     }
+}
+
+// Text in the birthday column that is no day and month is not refused: the row loads as the
+// form would save it, with no day or month made up from it.
+void TestImportRegisters::birthdayTextThatIsNoDayIsLoadedAsItIs() {
+    TestData data;
+    Database& db = data.db();
+    CsvImport people(TableId::PARISHN);
+    const Status st = importText(db, "Surname,Born\nAdams,31-Foo\n", &people);
+    QVERIFY2(st.ok(), qPrintable(st.message() + " " + people.problems().join("; ")));
+    const auto rows = Query(db, TableId::PARISHN).fetch();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows.front().get(PAR::BORNDAY), qint64(0));
+    QCOMPARE(rows.front().get(PAR::BORNMONTH), QString());
+    QCOMPARE(rows.front().get(PAR::Born), QStringLiteral("00-"));   // as the form shows no birthday
 }
 
 void TestImportRegisters::dryRunChangesNothing() {

@@ -96,12 +96,12 @@ Record reread(Database& db, Record r) {
 void TestOfficeRegisters::initTestCase() {
     QDir::setCurrent(m_cwd.path());
     Corvane::INIT(nullptr, nullptr);
-    Procedures::add(QStringLiteral("PrintLetters"), [this](const Procedures::Args& a) {
+    Procedures::replace(QStringLiteral("PrintLetters"), [this](const Procedures::Args& a) {
         Procedures::Args seen = a;
         seen.insert(QStringLiteral("letter"), GLO.LetterNumber);
         m_letters << seen;
     });
-    Procedures::add(QStringLiteral("PrnSelectedSermon"), [this](const Procedures::Args& a) { m_sermons << a; });
+    Procedures::replace(QStringLiteral("PrnSelectedSermon"), [this](const Procedures::Args& a) { m_sermons << a; });
 }
 
 void TestOfficeRegisters::weekdayOnAccept_data() {

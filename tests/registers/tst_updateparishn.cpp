@@ -32,6 +32,7 @@ private slots:
     void birthdaysThroughTheForm();
     void aBirthdayFilledInFollowsTheDateOfBirth();
     void wardFoundOrLookedUp();
+    void idNumberWithoutADateIsSavedByTheForm();
     void wardLookupCancelledKeepsTheFormOpen();
     void aStorageFailureIsNotAMissingWard();
     void clearingTheFamilyClearsItsNumber();
@@ -256,6 +257,28 @@ void TestUpdateParishn::wardFoundOrLookedUp() {
     const Record s = stored(data.db(), r.get(PAR::Number));
     QCOMPARE(s.get(PAR::WardNo), qint64(7));
     QCOMPARE(s.get(PAR::WARDDESCRIPTION), QStringLiteral("St Peter's"));
+}
+
+// An identity number that gives no date of birth is saved from the form (the typist sees the
+// date left empty beside it); only a row of a file is refused for it.
+void TestUpdateParishn::idNumberWithoutADateIsSavedByTheForm() {
+    TestData data;
+    MessageRecorder messages;
+    Record r(TableId::PARISHN);
+    UpdateParishn f(Request::Insert, r);
+    const Response resp = Gui::runWith(f, [&] { return f.run(); }, [&] {
+        type(f, PAR::Surname, "Botha");
+        type(f, PAR::IDNumber, "6513215009087");   // month 13
+        QCOMPARE(line(f, PAR::DATEOFBIRTH)->text(), QString());
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
+        QVERIFY2(!f.isVisible(), qPrintable(messages.lastText()));
+    });
+    QCOMPARE(resp, Response::Completed);
+    QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.lastText()));
+    const Record s = stored(data.db(), r.get(PAR::Number));
+    QCOMPARE(s.get(PAR::Surname), QStringLiteral("Botha"));
+    QCOMPARE(s.get(PAR::IDNumber), qint64(6513215009087));
+    QCOMPARE(s.get(PAR::DATEOFBIRTH), QString());
 }
 
 void TestUpdateParishn::wardLookupCancelledKeepsTheFormOpen() {

@@ -162,7 +162,7 @@ void TestWardsFamilies::getWardNameHandsTheChosenWard() {
     ward(data.db(), 2, "Two");
     ward(data.db(), 300, "Beyond a byte");
     QVariant handed;
-    Procedures::add(QStringLiteral("PrintParishionersByWardName"), [&](const Procedures::Args& a) { handed = a.value(QStringLiteral("ward")); });
+    Procedures::replace(QStringLiteral("PrintParishionersByWardName"), [&](const Procedures::Args& a) { handed = a.value(QStringLiteral("ward")); });
     GetWardName g;
     QCOMPARE(g.windowTitle(), QStringLiteral("Select Ward Number"));
     Gui::runWith(g, [&] { return g.exec(); }, [&] {

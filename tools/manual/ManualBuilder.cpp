@@ -4,7 +4,7 @@
 // always show the screens of the program they ship with.
 //
 //   vesperon-manual SOURCE.md OUTPUT_FOLDER
-#include "admin/Password.h"
+#include "admin/LoginWindow.h"
 #include "admin/UserRights.h"
 #include "core/Base.h"
 #include "core/Database.h"
@@ -128,7 +128,7 @@ bool pictureOfForm(UpdateForm& form, const QString& folder, const QString& name)
 
 bool takePictures(Database& db, const QString& folder) {
     {
-        Password login;
+        LoginWindow login;
         if (!picture(&login, folder, QStringLiteral("login"))) return false;
     }
     {

@@ -1,12 +1,12 @@
-#include "UpdConfirmat.h"
+#include "ConfirmationForm.h"
 #include "RegisterViews.h"
 
-FormDefinition UpdConfirmat::definition() {
+FormDefinition ConfirmationForm::definition() {
     return {QStringLiteral("UpdConfirmat"), QStringLiteral("Form Confirm"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
             QStringLiteral("Record Will Be Changed"), QStringLiteral("HelpUpdateConfirmations"), TableId::CONFIRM};
 }
 
-UpdConfirmat::UpdConfirmat(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
+ConfirmationForm::ConfirmationForm(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("&Number:"), CON::Number, QStringLiteral("@n012"));
     addDate(QStringLiteral("&Date:"), CON::Date);
     addText(QStringLiteral("&Surname:"), CON::Surname);
@@ -14,4 +14,4 @@ UpdConfirmat::UpdConfirmat(Request request, Record& record, QWidget* parent) : U
     addMemo(QStringLiteral("Memo:"), CON::MEMO);
 }
 
-void UpdConfirmat::primeRecord(Record& r) { r.set(CON::Number, RegisterViews::nextNumber(CON::Number)); }
+void ConfirmationForm::primeRecord(Record& r) { r.set(CON::Number, RegisterViews::nextNumber(CON::Number)); }

@@ -1,4 +1,4 @@
-#include "Password.h"
+#include "LoginWindow.h"
 #include "core/Base.h"
 #include "Credentials.h"
 #include "DefaultPassword.h"
@@ -60,7 +60,7 @@ QIcon flagIcon() {
 }
 }  // namespace
 
-Password::Password(QWidget* parent) : QDialog(parent) {
+LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(kProcedure);
     setWindowTitle(QString());
     new WindowKeeper(this, kProcedure);
@@ -142,13 +142,13 @@ Password::Password(QWidget* parent) : QDialog(parent) {
     setTabOrder(m_accept, m_cancel);
     setTabOrder(m_cancel, m_hint);
 
-    connect(m_accept, &QPushButton::clicked, this, &Password::tryLogIn);
+    connect(m_accept, &QPushButton::clicked, this, &LoginWindow::tryLogIn);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_hint, &QPushButton::clicked, this, &Password::showHint);
+    connect(m_hint, &QPushButton::clicked, this, &LoginWindow::showHint);
     m_name->setFocus();
 }
 
-bool Password::loadSettings() {
+bool LoginWindow::loadSettings() {
     ErrorManager& errors = BASE::context().errors();
     Status st;
     Database* db = Database::current(&st);
@@ -164,14 +164,14 @@ bool Password::loadSettings() {
     return true;
 }
 
-bool Password::run() {
+bool LoginWindow::run() {
     ProcedureScope scope(BASE::context().errors(), kProcedure);
     if (!m_settingsLoaded && !loadSettings()) return false;
     const int r = exec();
     return r == QDialog::Accepted && !Platform::restartRequested();
 }
 
-void Password::tryLogIn() {
+void LoginWindow::tryLogIn() {
     ErrorManager& errors = BASE::context().errors();
     Status st;
     Database* db = Database::current(&st);
@@ -208,7 +208,7 @@ void Password::tryLogIn() {
     accept();
 }
 
-void Password::showHint() {
+void LoginWindow::showHint() {
     // A window of the log-in window's own, so that the modal log-in does not block it.
     auto* notice = new DefaultPassword(this);
     notice->setAttribute(Qt::WA_DeleteOnClose);

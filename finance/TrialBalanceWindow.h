@@ -7,11 +7,11 @@ class QLineEdit;
 // "Trial Balance": the accounts of one run of TBTPS with their debits and credits, the totals
 // of both, the printout with its check against the bank balances, and "Export to CSV". The
 // window owns the run: closing it removes the run's rows from TBTPS and GLEDGER.
-class TBalancex : public BrowseWindow {
+class TrialBalanceWindow : public BrowseWindow {
     Q_OBJECT
 public:
-    TBalancex(qint64 run, Money opening, Money closing, QWidget* parent = nullptr);
-    ~TBalancex() override;
+    TrialBalanceWindow(qint64 run, Money opening, Money closing, QWidget* parent = nullptr);
+    ~TrialBalanceWindow() override;
     static BrowseDefinition definition();
 
     qint64 run() const { return m_run; }

@@ -8,10 +8,10 @@ class QPushButton;
 // The log-in window. run() loads the parish settings, shows the window and returns true once a
 // user has logged in with his rights copied into the globals; false when the user cancelled
 // (Cancel or Esc), the settings could not be read, or a restart was asked for meanwhile.
-class Password : public QDialog {
+class LoginWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Password(QWidget* parent = nullptr);
+    explicit LoginWindow(QWidget* parent = nullptr);
     bool run();
 
     // Exposed for the keyboard-driven tests and the notice.

@@ -1,4 +1,4 @@
-#include "BirthDay_Anniver_Window.h"
+#include "BirthdayListsWindow.h"
 #include "BirthdayLists.h"
 #include "BirthdayMonth.h"
 #include "BirthdayProcesses.h"
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-BirthDay_Anniver_Window::BirthDay_Anniver_Window(QWidget* parent) : QWidget(parent) {
+BirthdayListsWindow::BirthdayListsWindow(QWidget* parent) : QWidget(parent) {
     new WindowKeeper(this, QStringLiteral("BirthDay_Anniver_Window"));
     setWindowTitle(QStringLiteral("Birth Days - Anniversaries Window"));
     auto* lay = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ BirthDay_Anniver_Window::BirthDay_Anniver_Window(QWidget* parent) : QWidget(pare
     lay->addLayout(bottom);
 }
 
-QPushButton* BirthDay_Anniver_Window::addChoice(QWidget* group, const QString& caption, std::function<BirthdayList*()> open) {
+QPushButton* BirthdayListsWindow::addChoice(QWidget* group, const QString& caption, std::function<BirthdayList*()> open) {
     auto* b = new QPushButton(caption, group);
     b->setAutoDefault(false);
     group->layout()->addWidget(b);
@@ -49,13 +49,13 @@ QPushButton* BirthDay_Anniver_Window::addChoice(QWidget* group, const QString& c
     return b;
 }
 
-QPushButton* BirthDay_Anniver_Window::button(const QString& caption) const {
+QPushButton* BirthdayListsWindow::button(const QString& caption) const {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b->text() == caption) return b;
     return nullptr;
 }
 
-BirthdayList* BirthDay_Anniver_Window::fillAndShow(bool (*fill)(qint64, QWidget*), BirthdayList* (*openList)(qint64)) {
+BirthdayList* BirthdayListsWindow::fillAndShow(bool (*fill)(qint64, QWidget*), BirthdayList* (*openList)(qint64)) {
     const qint64 run = Database::newRunId();
     // A fill that did not finish (Cancel, an error) has left no rows: there is no list to show.
     if (!fill(run, this)) return nullptr;
@@ -77,7 +77,7 @@ bool mayList() {
 }  // namespace
 
 VESPERON_PROCEDURE(BirthDay_Anniver_Window, [](const Procedures::Args&) {
-    if (mayList()) Procedures::show(new BirthDay_Anniver_Window);
+    if (mayList()) Procedures::show(new BirthdayListsWindow);
 })
 VESPERON_PROCEDURE(GetBirthdayMonth, [](const Procedures::Args&) {
     if (mayList()) GetBirthdayMonth();

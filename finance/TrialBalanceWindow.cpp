@@ -1,4 +1,4 @@
-#include "TBalancex.h"
+#include "TrialBalanceWindow.h"
 #include "Ledger.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
@@ -10,7 +10,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 
-BrowseDefinition TBalancex::definition() {
+BrowseDefinition TrialBalanceWindow::definition() {
     BrowseDefinition d;
     d.procedure = QStringLiteral("TBalancex");
     d.title = QStringLiteral("Trial Balance");
@@ -25,7 +25,7 @@ BrowseDefinition TBalancex::definition() {
     return d;
 }
 
-TBalancex::TBalancex(qint64 run, Money opening, Money closing, QWidget* parent)
+TrialBalanceWindow::TrialBalanceWindow(qint64 run, Money opening, Money closing, QWidget* parent)
     : BrowseWindow(definition(), parent), m_run(run), m_opening(opening), m_closing(closing) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(620, 520);
@@ -41,10 +41,10 @@ TBalancex::TBalancex(qint64 run, Money opening, Money closing, QWidget* parent)
     sum();
 }
 
-TBalancex::~TBalancex() { removeRun(); }
+TrialBalanceWindow::~TrialBalanceWindow() { removeRun(); }
 
 // The rows never change while the window is open, so the totals are summed once.
-void TBalancex::sum() {
+void TrialBalanceWindow::sum() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Status st;
     if (Database* db = Database::current(&st)) {
@@ -63,7 +63,7 @@ void TBalancex::sum() {
     m_credits->setText(m_summed ? n13.formatMoney(m_totalCredits).trimmed() : QString());
 }
 
-void TBalancex::print() {
+void TrialBalanceWindow::print() {
     m_printing = true;
     refreshEnabled();
     Procedures::start(QStringLiteral("PrintTrialBalancexx"), {{Report::Arg::run(), m_run},
@@ -74,7 +74,7 @@ void TBalancex::print() {
     refreshEnabled();
 }
 
-void TBalancex::closeEvent(QCloseEvent* e) {
+void TrialBalanceWindow::closeEvent(QCloseEvent* e) {
     if (m_printing) {
         e->ignore();
         Messages::info(definition().title, QStringLiteral("The trial balance is still being printed.|Close the printout first, then the trial balance."));
@@ -84,7 +84,7 @@ void TBalancex::closeEvent(QCloseEvent* e) {
     removeRun();
 }
 
-void TBalancex::removeRun() {
+void TrialBalanceWindow::removeRun() {
     if (m_removed) return;
     m_removed = true;
     if (Database* db = Database::current()) BASE::context().errors().report(Ledger::remove(*db, m_run));
