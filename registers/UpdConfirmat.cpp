@@ -1,5 +1,4 @@
 #include "UpdConfirmat.h"
-#include "RegisterViews.h"
 
 FormDefinition UpdConfirmat::definition() {
     return {QStringLiteral("UpdConfirmat"), QStringLiteral("Form Confirm"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
@@ -8,10 +7,10 @@ FormDefinition UpdConfirmat::definition() {
 
 UpdConfirmat::UpdConfirmat(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("&Number:"), CON::Number, QStringLiteral("@n012"));
+    numberAtSave(CON::Number);
     addDate(QStringLiteral("&Date:"), CON::Date);
     addText(QStringLiteral("&Surname:"), CON::Surname);
     addText(QStringLiteral("&Name:"), CON::Name);
     addMemo(QStringLiteral("Memo:"), CON::MEMO);
 }
 
-void UpdConfirmat::primeRecord(Record& r) { r.set(CON::Number, RegisterViews::nextNumber(CON::Number)); }

@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // The description of every table, written once as data (catalogue.def). The SQL schema, width
@@ -22,6 +23,7 @@ enum class TableId {
 #define MONEY(P, F)
 #define MEMO(P, F, L)
 #define AUTONUMBER(P, F)
+#define NUMBERED_PAST(P, F, T)
 #define KEY(P, K, U, C)
 #define END_TABLE(T, P)
 #include "core/catalogue.def"
@@ -65,6 +67,8 @@ struct TableDef {
     QString prefix;      // "PAR"
     bool workTable = false;
     int autoNumber = -1; // field given a number on insert when 0
+    // Fields of other tables that carry this table's numbers: a new number is past them too.
+    std::vector<std::pair<TableId, int>> numberedPast;
     std::vector<FieldDef> fields;
     std::vector<KeyDef> keys;
 
@@ -165,3 +169,4 @@ struct KeyRef {
 #undef AUTONUMBER
 #undef KEY
 #undef END_TABLE
+#undef NUMBERED_PAST

@@ -531,8 +531,15 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     case InsertStatement: sql = insertSql(engine(), t); break;
     case StoredRowStatement: sql = QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=? AND _Version=?").arg(Schema::columnList(t), Schema::quoted(t.name)); break;
     case UpdateStatement: sql = updateSql(t); break;
-    default:
-        sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
+    default: {
+        // The highest number in use, in the table and in the fields of others that carry its numbers.
+        QStringList highest{QStringLiteral("SELECT COALESCE(MAX(%1),0) AS n FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name))};
+        for (const auto& [carrier, field] : t.numberedPast) {
+            const TableDef& c = Catalogue::table(carrier);
+            highest << QStringLiteral("SELECT COALESCE(MAX(%1),0) FROM %2").arg(Schema::quoted(c.fields[size_t(field)].name), Schema::quoted(c.name));
+        }
+        sql = QStringLiteral("SELECT MAX(n)+1 FROM (%1) AS h").arg(highest.join(QStringLiteral(" UNION ALL ")));
+    }
     }
     std::unique_ptr<Statement> s = prepareNew(sql, st);
     if (!s) return nullptr;
@@ -540,12 +547,28 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     return m_tableStatements[slot].get();
 }
 
+qint64 Database::provisionalNumber(TableId table, Status* st) {
+    const TableDef& t = Catalogue::table(table);
+    Status ignored;
+    if (!st) st = &ignored;
+    if (t.autoNumber < 0) {
+        *st = Status::error(QStringLiteral("%1: its records are not numbered").arg(t.name), Status::Invalid);
+        return 0;
+    }
+    return highestPlusOne(t, st);
+}
+
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
     // Workstations number one at a time: the lock is held until the transaction ends, and is
     // taken before the highest number is read, so that the read sees the last holder's record.
+    // The embedded engine's write transaction (BEGIN IMMEDIATE) is that lock already.
     if (m_server && !(*st = step(Schema::lockQuery(), {Schema::lockKey(int(t.id))},
                                  QStringLiteral("Numbering %1").arg(t.name))).ok())
         return 0;
+    return highestPlusOne(t, st);
+}
+
+qint64 Database::highestPlusOne(const TableDef& t, Status* st) {
     Statement* s = tableStatement(NextNumberStatement, t, st);
     if (!s) return 0;
     qint64 n = 0;
@@ -574,8 +597,8 @@ Status Database::insertRecorded(Record& r, qint64 restores) {
     const bool recorded = History::recorded(t);
     const bool numbered = t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0;
     std::optional<Transaction> tx;
-    // A server's numbering lock lasts as long as the transaction that takes it.
-    if ((recorded || (numbered && m_server)) && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    // The numbering lock lasts as long as the transaction that takes it.
+    if ((recorded || numbered) && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
     if (numbered) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;

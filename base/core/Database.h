@@ -78,6 +78,10 @@ public:
     Status update(Record& r);                // refuses when the row was changed or deleted meanwhile
     Status remove(const Record& r);          // likewise; and fails when nothing was deleted
     Status reload(Record& r);                // reads the row again by its identity
+    // The number a new record of the table would be given now: what a form shows until it
+    // saves. insert() numbers a record whose number is 0 inside its transaction and lock, and
+    // may give another when someone saved first.
+    qint64 provisionalNumber(TableId table, Status* st);
     // First record (in key order) whose leading key components equal the values given.
     Status fetch(const KeyRef& key, const QVariantList& values, Record& out);
     // Work-table runs: a new run's id; its rows are written with insert() or BulkCopy, which
@@ -162,6 +166,7 @@ private:
     Status migrate(int from);
     Status ensureSchema(QStringList* made);
     qint64 nextNumber(const TableDef& t, Status* st);
+    qint64 highestPlusOne(const TableDef& t, Status* st);
     // Transactions nest: the outermost level begins and commits, inner levels are savepoints.
     Status begin();
     Status commit();

@@ -185,7 +185,17 @@ FieldEditor* UpdateForm::editor(const FieldRef& f) const {
 // ---- running ----
 
 Response UpdateForm::run() {
-    if (m_request == Request::Insert) primeRecord(m_record);
+    if (m_request == Request::Insert) {
+        primeRecord(m_record);
+        if (m_numbered && m_record.get(*m_numbered) == 0) {
+            Status st;
+            Database* db = Database::current(&st);
+            if (db) m_provisional = db->provisionalNumber(m_numbered->table, &st);
+            // Unread, the number shows as 0 and is still given at save.
+            if (!st.ok()) BASE::context().errors().report(st);
+            m_record.set(*m_numbered, m_provisional);
+        }
+    }
     for (FieldEditor* e : m_editors) {
         e->load(m_record);
         // A field the form made read-only itself (a number the storage gives) stays so.
@@ -235,6 +245,8 @@ bool UpdateForm::acceptForm() {
             return false;
         }
     }
+    // The number shown was only what it would be then; the storage layer gives it at save.
+    if (m_saveAs == Request::Insert && m_numbered && m_provisional != 0 && m_record.get(*m_numbered) == m_provisional) m_record.set(*m_numbered, qint64(0));
     if (!beforeSave(m_record)) return false;
     if (!save()) return false;
     {
