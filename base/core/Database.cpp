@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/DataChanges.h"
 #include "core/CheckedSum.h"
 #include "core/DatabaseFiles.h"
 #include "core/Engines.h"
@@ -624,6 +625,7 @@ Status Database::insertRecorded(Record& r, qint64 restores) {
     const qint64 id = m_server ? s->row().integer(0) : sqlite3_last_insert_rowid(m_db);
     s->reset();
     r.setStorage(id, 1);
+    touched(t.id);
     if (recorded) {
         QByteArray fields = History::insertFields(r);
         if (fields.isEmpty()) fields = QByteArrayLiteral("[]");
@@ -665,6 +667,7 @@ qint64 Database::lastRecId(const TableDef& t, Status* st) {
 }
 
 Status Database::recordInserts(const TableDef& t, qint64 afterRecId) {
+    touched(t.id);
     if (!History::recorded(t)) return Status();
     const int idColumn = int(t.fields.size());
     Status written;
@@ -721,6 +724,7 @@ Status Database::update(Record& r) {
         if (!there.ok()) return there;
         return Status::error(kChangedMeanwhile, Status::Conflict);
     }
+    touched(t.id);
     // Saved as it was: nothing to tell.
     if (!fields.isEmpty() && !(st = History::append(*this, t, r.rowId(), History::Action::Change, fields)).ok()) return spoil(st, tx.has_value());
     if (tx && !(st = tx->commit()).ok()) return st;
@@ -742,6 +746,7 @@ Status Database::remove(const Record& r) {
     st = step(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), {r.rowId(), r.version()},
               QStringLiteral("Deleting from %1").arg(t.name), {}, &deleted);
     if (st.ok() && deleted > 0) {
+        touched(t.id);
         if (recorded && !(st = History::append(*this, t, r.rowId(), History::Action::Delete, fields.isEmpty() ? QByteArrayLiteral("[]") : fields)).ok())
             return spoil(st, tx.has_value());
         return tx ? tx->commit() : st;
@@ -846,6 +851,7 @@ Status Database::removeRun(TableId workTable, qint64 runId) {
     Status st = execBound(*this, QStringLiteral("DELETE FROM %1 WHERE _RunId=?").arg(Schema::quoted(t.name)), {runId},
                           QStringLiteral("Removing %1").arg(t.name));
     if (!st.ok()) return st;
+    touched(t.id);
     // The registration goes with the run's last rows (a run may fill more than one table).
     bool left = false;
     for (const TableDef& w : Catalogue::tables()) {
@@ -930,6 +936,16 @@ Status Database::removeAbandonedRuns(int* runs) {
     return tx->commit();
 }
 
+void Database::touched(TableId table) {
+    if (m_depth == 0) {
+        DataChanges::announce({table});   // a write that was its own transaction
+        return;
+    }
+    for (const auto& [depth, t] : m_touched)
+        if (depth == m_depth && t == table) return;
+    m_touched.emplace_back(m_depth, table);
+}
+
 Status Database::begin() {
     if (m_depth == 0) m_chain.known = false;   // others may have written since the last transaction
     // Files found lost before are refused at once; the check itself comes before each commit.
@@ -948,6 +964,7 @@ Status Database::commit() {
             return st;
         }
         --m_depth;
+        for (auto& [depth, table] : m_touched) depth = std::min(depth, m_depth);
         return st;
     }
     // A server ends a transaction in which a step failed with a rollback, even when asked to
@@ -977,6 +994,11 @@ Status Database::commit() {
         m_claimedRuns.clear();
     }
     m_depth = 0;
+    QList<TableId> changed;
+    for (const auto& [depth, table] : m_touched)
+        if (!changed.contains(table)) changed << table;
+    m_touched.clear();
+    if (st.ok()) DataChanges::announce(changed);
     return st;
 }
 
@@ -984,6 +1006,7 @@ Status Database::rollback() {
     m_claimedRuns.clear();   // a registration may have gone with the work; the next row makes it again
     m_chain.known = false;
     if (!m_spoiled.ok() && m_spoiledDepth >= m_depth) m_spoiled = Status();   // the spoilt write is undone with this level
+    std::erase_if(m_touched, [this](const auto& touch) { return touch.first >= m_depth; });
     if (m_depth <= 1) {
         m_depth = 0;
         return inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();

@@ -190,6 +190,9 @@ private:
     Status m_spoiled;
     int m_spoiledDepth = 0;
     Status spoil(const Status& why, bool ownTransaction);
+    // The tables written at each level of the transaction, announced after the outermost commit.
+    std::vector<std::pair<int, TableId>> m_touched;
+    void touched(TableId table);
     Status insertRecorded(Record& r, qint64 restores);
     // A change or delete of a table the history keeps: opens the write's own transaction when
     // the caller has none, and reads the row as stored (before it is written over) into the

@@ -106,12 +106,14 @@ private:
     QHBoxLayout* newRow(const QString& prompt, QWidget* buddy, bool span);
     bool save();
     Database* database();
+    void recordChangedElsewhere();
 
     FormDefinition m_def;
     Request m_request;
     Request m_saveAs;          // Insert after the record was deleted meanwhile
     std::optional<IntField> m_numbered;
     qint64 m_provisional = 0;  // the number shown for a new record until it is saved
+    qint64 m_toldVersion = 0;  // the other window's version the user was last told of
     Record& m_callerRecord;
     Record m_record;
     Response m_response = Response::Cancelled;

@@ -1,8 +1,12 @@
 #include "Gui.h"
 #include "TestData.h"
 #include "TestServer.h"
+#include "core/DataChanges.h"
+#include "core/Messages.h"
 #include "core/Query.h"
 #include "registers/Corvane.h"
+#include "registers/TaskList.h"
+#include "registers/ToDo.h"
 #include "registers/UpdBaptism.h"
 #include "registers/UpdConfirmat.h"
 #include "registers/UpdContacts.h"
@@ -11,19 +15,26 @@
 #include "registers/UpdatePostalCodesNew.h"
 #include "registers/UpdateSermons.h"
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
-// Several windows and workstations on the same records: numbers given at save.
+// Several windows and workstations on the same records: numbers given at save, the tables a
+// commit changed announced once, browses and forms that learn of another window's save.
 class TestWindowsTogether : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void formsOpenTogetherSaveDistinctNumbers_data();
     void formsOpenTogetherSaveDistinctNumbers();
+    void changesAnnouncedOnceAfterCommit_data();
+    void changesAnnouncedOnceAfterCommit();
+    void browseRefreshedByAnotherWindowsSave();
+    void formToldOfAnotherWindowsSaveKeepsWhatWasTyped();
 
 private:
     QTemporaryDir m_cwd;
@@ -47,8 +58,19 @@ Record fresh(TableId table) {
     if (table == TableId::TNUM) r.set(TNU::Name, QStringLiteral("Sexton"));
     return r;
 }
+
+Record task(Database& db, const QString& what, Date date) {
+    Record r(TableId::TODO);
+    r.set(TOD::WhatToDo, what);
+    r.set(TOD::Date, date);
+    if (!db.insert(r).ok()) qFatal("task not stored");
+    return r;
+}
+
+using Work = std::function<void(Database&)>;
 }  // namespace
 Q_DECLARE_METATYPE(FormMaker)
+Q_DECLARE_METATYPE(Work)
 
 void TestWindowsTogether::initTestCase() {
     QDir::setCurrent(m_cwd.path());
@@ -110,6 +132,125 @@ void TestWindowsTogether::formsOpenTogetherSaveDistinctNumbers() {
     QCOMPARE(first.get(number), next + 2);
     QCOMPARE(Query(data.db(), number.table).count(&st), before + 3);
     QCOMPARE(Query(data.db(), number.table).where(Cond::ge(number, next)).count(&st), qint64(3));
+}
+
+void TestWindowsTogether::changesAnnouncedOnceAfterCommit_data() {
+    QTest::addColumn<Work>("work");
+    QTest::addColumn<QList<TableId>>("announced");   // empty: nothing announced
+    auto contact = [](Database& db) {
+        Record c = fresh(TableId::TNUM);
+        QVERIFY(db.insert(c).ok());
+    };
+    QTest::newRow("a write on its own") << Work([](Database& db) { task(db, QStringLiteral("Ring"), Date()); }) << QList<TableId>{TableId::TODO};
+    QTest::newRow("one transaction over two tables") << Work([=](Database& db) {
+        Transaction tx(db);
+        Record t = task(db, QStringLiteral("Ring"), Date());
+        task(db, QStringLiteral("Write"), Date());
+        contact(db);
+        t.set(TOD::WhatToDo, QStringLiteral("Ring twice"));
+        QVERIFY(db.update(t).ok());
+        QVERIFY(tx.commit().ok());
+    }) << QList<TableId>{TableId::TODO, TableId::TNUM};
+    QTest::newRow("rolled back") << Work([=](Database& db) {
+        Transaction tx(db);
+        task(db, QStringLiteral("Ring"), Date());
+        contact(db);
+    }) << QList<TableId>{};
+    QTest::newRow("an inner level rolled back") << Work([=](Database& db) {
+        Transaction tx(db);
+        contact(db);
+        {
+            Transaction inner(db);
+            task(db, QStringLiteral("Ring"), Date());
+            QVERIFY(inner.rollback().ok());
+        }
+        QVERIFY(tx.commit().ok());
+    }) << QList<TableId>{TableId::TNUM};
+    QTest::newRow("a change refused") << Work([](Database& db) {
+        Record t = task(db, QStringLiteral("Ring"), Date());
+        Record stale = t;
+        QVERIFY(db.update(t).ok());
+        QSignalSpy later(&DataChanges::instance(), &DataChanges::committed);
+        QCOMPARE(db.update(stale).code(), Status::Conflict);
+        QCOMPARE(later.count(), 0);
+    }) << QList<TableId>{TableId::TODO};
+}
+
+void TestWindowsTogether::changesAnnouncedOnceAfterCommit() {
+    QFETCH(Work, work);
+    QFETCH(QList<TableId>, announced);
+    TestData data;
+    QSignalSpy spy(&DataChanges::instance(), &DataChanges::committed);
+    work(data.db());
+    if (QTest::currentTestFailed()) return;
+    if (announced.isEmpty()) {
+        QCOMPARE(spy.count(), 0);
+        return;
+    }
+    // The refused change's case announces its two earlier writes; every other case once.
+    QList<TableId> heard;
+    for (const QList<QVariant>& args : std::as_const(spy))
+        for (TableId t : args.at(0).value<QList<TableId>>())
+            if (!heard.contains(t)) heard << t;
+    QCOMPARE(spy.count(), QTest::currentDataTag() == QLatin1String("a change refused") ? 2 : 1);
+    std::sort(heard.begin(), heard.end());
+    std::sort(announced.begin(), announced.end());
+    QCOMPARE(heard, announced);
+}
+
+// Another window saves while the list is open: the list shows it without being asked, and the
+// highlight stays on the record the user had.
+void TestWindowsTogether::browseRefreshedByAnotherWindowsSave() {
+    TestData data;
+    Database& db = data.db();
+    for (int day = 1; day <= 3; ++day) task(db, QStringLiteral("Task %1").arg(day), Date::fromYmd(2024, 5, day * 2));
+    TaskList w(ToDo::definition());
+    QVERIFY(Gui::showActive(&w));
+    w.list()->setCurrentRow(1);
+    QVERIFY(w.current());
+    const qint64 had = w.current()->rowId();
+    QCOMPARE(w.list()->rows().size(), size_t(3));
+
+    Record added = fresh(TableId::TODO);
+    added.set(TOD::Date, Date::fromYmd(2024, 5, 1));
+    UpdToDo form(Request::Insert, added);
+    QCOMPARE(Gui::runWith(form, [&] { return form.run(); }, [&] { QTest::mouseClick(form.acceptButton(), Qt::LeftButton); }), Response::Completed);
+    QTRY_COMPARE(w.list()->rows().size(), size_t(4));
+    QVERIFY(w.current());
+    QCOMPARE(w.current()->rowId(), had);
+
+    // A change another window saves shows in place.
+    Record second = *w.current();
+    second.set(TOD::WhatToDo, QStringLiteral("Changed elsewhere"));
+    QVERIFY(db.update(second).ok());
+    QTRY_COMPARE(w.current()->get(TOD::WhatToDo), QStringLiteral("Changed elsewhere"));
+}
+
+// A form open on a record hears at once that another window saved it; what the user typed stays,
+// and the save over it is still the user's choice.
+void TestWindowsTogether::formToldOfAnotherWindowsSaveKeepsWhatWasTyped() {
+    TestData data;
+    Database& db = data.db();
+    MessageRecorder messages;
+    Record r = task(db, QStringLiteral("Order candles"), Date::fromYmd(2024, 5, 2));
+    Record elsewhere = r;
+    UpdToDo form(Request::Change, r);
+    const Response saved = Gui::runWith(form, [&] { return form.run(); }, [&] {
+        auto* memo = qobject_cast<QPlainTextEdit*>(form.editor(TOD::WhatToDo)->widget());
+        QVERIFY(memo);
+        memo->setPlainText(QStringLiteral("Order candles and oil"));
+        elsewhere.set(TOD::WhatToDo, QStringLiteral("Order wine"));
+        QVERIFY(db.update(elsewhere).ok());
+        QTRY_COMPARE(messages.shown().size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("changed by another user or window")), qPrintable(messages.lastText()));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("Order candles and oil"));
+        QVERIFY(!form.acceptForm());   // refused once, saying so
+        QCOMPARE(messages.shown().size(), 2);
+        QVERIFY(form.acceptForm());
+    });
+    QCOMPARE(saved, Response::Completed);
+    QVERIFY(db.reload(r).ok());
+    QCOMPARE(r.get(TOD::WhatToDo), QStringLiteral("Order candles and oil"));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestWindowsTogether)
