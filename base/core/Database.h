@@ -96,6 +96,9 @@ public:
     Status removeAbandonedRuns(int* runs = nullptr);
 
     bool inTransaction() const;
+    // The user this connection's writes are recorded against; empty: History::user().
+    void setActingUser(const QString& user) { m_actingUser = user; }
+    const QString& actingUser() const { return m_actingUser; }
     bool readOnly() const { return m_readOnly; }
 
     // Tables and indexes of the catalogue that the file lacks, by name; empty when complete.
@@ -181,6 +184,7 @@ private:
     QString m_path;
     QString m_upgradeNote;
     bool m_readOnly = false;
+    QString m_actingUser;
     int m_depth = 0;
     QSet<qint64> m_claimedRuns;
     HistoryChain m_chain;

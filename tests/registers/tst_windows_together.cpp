@@ -2,8 +2,10 @@
 #include "TestData.h"
 #include "TestServer.h"
 #include "core/DataChanges.h"
+#include "core/History.h"
 #include "core/Messages.h"
 #include "core/Query.h"
+#include "core/UnitOfWork.h"
 #include "registers/Corvane.h"
 #include "registers/TaskList.h"
 #include "registers/ToDo.h"
@@ -14,6 +16,7 @@
 #include "registers/UpdToDo.h"
 #include "registers/UpdatePostalCodesNew.h"
 #include "registers/UpdateSermons.h"
+#include "ui/ProcessWindow.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +38,8 @@ private slots:
     void changesAnnouncedOnceAfterCommit();
     void browseRefreshedByAnotherWindowsSave();
     void formToldOfAnotherWindowsSaveKeepsWhatWasTyped();
+    void longJobAndScreenWriteKeepTheirOwnTransactions();
+    void aJobsWritesAreRecordedAsItsUsers();
 
 private:
     QTemporaryDir m_cwd;
@@ -251,6 +256,68 @@ void TestWindowsTogether::formToldOfAnotherWindowsSaveKeepsWhatWasTyped() {
     QCOMPARE(saved, Response::Completed);
     QVERIFY(db.reload(r).ok());
     QCOMPARE(r.get(TOD::WhatToDo), QStringLiteral("Order candles and oil"));
+}
+
+// A long job holds its transaction while its progress window runs; a screen that saves meanwhile
+// must neither land in it (undone if the job fails, unseen until it ends) nor hold it open.
+void TestWindowsTogether::longJobAndScreenWriteKeepTheirOwnTransactions() {
+    TestData data;
+    Database& screens = data.db();
+    for (int day = 1; day <= 3; ++day) task(screens, QStringLiteral("Task %1").arg(day), Date::fromYmd(2024, 5, day));
+    Status st;
+    std::unique_ptr<Database> workstation = Database::open(data.location(), Database::Open::Existing, &st);
+    QVERIFY2(workstation, qPrintable(st.message()));
+    const bool server = TestData::engine() == Database::Engine::Server;
+    bool screensInJob = true, screenSaved = false;
+    qint64 contactsSeen = -1, doneSeen = -1;
+    RecordProcess job(TableId::TODO, [&](Record& r) {
+        if (contactsSeen < 0) {
+            screensInJob = screens.inTransaction();
+            // The embedded file takes one writer at a time: there a screen's save waits for the job.
+            if (server) {
+                Record c = fresh(TableId::TNUM);
+                screenSaved = screens.insert(c).ok();
+            }
+            contactsSeen = Query(*workstation, TableId::TNUM).count(&st);
+            doneSeen = Query(*workstation, TableId::TODO).where(Cond::eq(TOD::Done, ">")).count(&st);
+        }
+        r.set(TOD::Done, QStringLiteral(">"));
+        return true;
+    });
+    const RecordProcess::Result result = job.run(nullptr);
+    QVERIFY2(result.status.ok(), qPrintable(result.status.message()));
+    QCOMPARE(result.written, qint64(3));
+    QVERIFY(!screensInJob);
+    QVERIFY(st.ok());
+    QCOMPARE(doneSeen, qint64(0));   // the job's work is its own until it commits
+    if (server) {
+        QVERIFY(screenSaved);
+        QCOMPARE(contactsSeen, qint64(1));   // the screen's save stood on its own at once
+    }
+    QCOMPARE(Query(*workstation, TableId::TODO).where(Cond::eq(TOD::Done, ">")).count(), qint64(3));
+}
+
+// The history's author of a job's writes is the user the job was given, whatever the process-wide
+// name says by the time it writes; the screens' writes keep theirs.
+void TestWindowsTogether::aJobsWritesAreRecordedAsItsUsers() {
+    TestData data;
+    History::setUser(QStringLiteral("secretary"));
+    Status st;
+    const std::unique_ptr<UnitOfWork> job = UnitOfWork::ownConnection(QStringLiteral("treasurer"), &st);
+    QVERIFY2(job, qPrintable(st.message()));
+    const Record byJob = task(job->db(), QStringLiteral("Post the month"), Date());
+    const Record byScreen = task(data.db(), QStringLiteral("Ring"), Date());
+    History::setUser(QString());
+    auto author = [&](const Record& r) {
+        History::Filter f;
+        f.table = QStringLiteral("TODO");
+        f.recordId = r.rowId();
+        QList<History::Entry> entries;
+        const Status read = History::read(data.db(), f, &entries);
+        return read.ok() && entries.size() == 1 ? entries.front().user : read.message();
+    };
+    QCOMPARE(author(byJob), QStringLiteral("treasurer"));
+    QCOMPARE(author(byScreen), QStringLiteral("secretary"));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestWindowsTogether)
