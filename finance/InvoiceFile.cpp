@@ -2,7 +2,8 @@
 #include "ScanToPdfWindow.h"
 #include "core/Messages.h"
 #include "core/platform/DocumentOpener.h"
-#include "registers/RegisterViews.h"
+#include "core/Base.h"
+#include "core/ErrorManager.h"
 #include "ui/UpdateForm.h"
 #include <QAction>
 #include <QDir>
@@ -38,7 +39,11 @@ bool view(QWidget* owner, const QString& path) {
 
 QString pdfName(const QString& prefix, const IntField& number, const Record& r) {
     qint64 n = r.get(number);
-    if (n == 0) n = RegisterViews::nextNumber(number);
+    // A new record's file is named by the number it would be given now.
+    Status st;
+    Database* db = n == 0 ? Database::current(&st) : nullptr;
+    if (db) n = db->provisionalNumber(number.table, &st);
+    if (!st.ok()) BASE::context().errors().report(st);
     return prefix + QString::number(n) + QStringLiteral(".Pdf");
 }
 

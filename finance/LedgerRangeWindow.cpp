@@ -1,4 +1,6 @@
 #include "LedgerRangeWindow.h"
+#include "core/History.h"
+#include "core/UnitOfWork.h"
 #include "ui/HelpKey.h"
 #include "core/Base.h"
 #include "core/Database.h"
@@ -117,13 +119,14 @@ std::optional<Money> LedgerRangeWindow::amountOf(QLineEdit* edit) { return amoun
 
 bool LedgerRangeWindow::runWork(QWidget* parent, const std::function<ProcessWindow::Slice(Database& db)>& work) {
     Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
+    // Its own connection: the transaction held while the window runs is the job's alone.
+    const std::unique_ptr<UnitOfWork> unit = UnitOfWork::ownConnection(History::user(), &st);
+    if (!unit) {
         BASE::context().errors().report(st);
         return false;
     }
     ProcessWindow progress(parent);
-    const ProcessWindow::Outcome o = progress.run(work(*db));
+    const ProcessWindow::Outcome o = progress.run(work(unit->db()));
     BASE::context().errors().report(o.status);
     return o.status.ok() && !o.cancelled;
 }

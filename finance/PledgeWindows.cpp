@@ -1,4 +1,6 @@
 #include "PledgeWindows.h"
+#include "core/History.h"
+#include "core/UnitOfWork.h"
 #include "PledgeRules.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
@@ -148,10 +150,15 @@ namespace {
 void monthlyPledges(const Procedures::Args& a) {
     const Date date(a.value(QStringLiteral("date")).toLongLong());
     auto* parent = qobject_cast<QWidget*>(a.value(QStringLiteral("parent")).value<QObject*>());
-    Database* db = Database::current();
     ErrorManager& errors = BASE::context().errors();
-    if (!db) return;
     Status st;
+    // Its own connection: the transaction held while the window runs is the job's alone.
+    const std::unique_ptr<UnitOfWork> unit = UnitOfWork::ownConnection(History::user(), &st);
+    if (!unit) {
+        errors.report(st);
+        return;
+    }
+    Database* db = &unit->db();
     const qint64 existing = PledgeRules::rowsOn(*db, date, &st);
     if (!st.ok()) {
         errors.report(st);

@@ -1,4 +1,6 @@
 #include "BirthdayProcesses.h"
+#include "core/History.h"
+#include "core/UnitOfWork.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "greetings/BirthdayFill.h"
@@ -9,12 +11,13 @@ namespace {
 bool runFill(const char* procedure, BirthdayFill::Kind kind, qint64 run, QWidget* parent) {
     ProcedureScope scope(BASE::context().errors(), QString::fromLatin1(procedure));
     Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
+    // Its own connection: the transaction held while the window runs is the job's alone.
+    const std::unique_ptr<UnitOfWork> unit = UnitOfWork::ownConnection(History::user(), &st);
+    if (!unit) {
         BASE::context().errors().report(st);
         return false;
     }
-    BirthdayFill::Pass pass(*db, kind, run);
+    BirthdayFill::Pass pass(unit->db(), kind, run);
     ProcessWindow window(parent);
     const ProcessWindow::Outcome out = window.run([&](const QDeadlineTimer& deadline, bool* finished, double* progress) {
         return pass.step(deadline, finished, progress);

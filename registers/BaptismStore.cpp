@@ -7,21 +7,6 @@ std::vector<Record> godparents(Database& db, qint64 number, Status* st) {
     return Query(db, TableId::GPARENTS).where(Cond::eq(GPA::NUMBER, number)).orderBy(GPA::KEYNUMBER).fetch(st);
 }
 
-qint64 nextNumber(Database& db, Status* st) {
-    qint64 highest = 0;
-    for (const auto& [table, key, field] : {std::tuple{TableId::BAPTISM, BAP::KEYNUMBER, FieldRef(BAP::NUMBER)},
-                                            std::tuple{TableId::GPARENTS, GPA::KEYNUMBER, FieldRef(GPA::NUMBER)}}) {
-        Status s;
-        const auto last = Query(db, table).orderBy(key, true).limit(1).fetch(&s);
-        if (!s.ok()) {
-            if (st) *st = s;
-            return 0;
-        }
-        if (!last.empty()) highest = std::max(highest, last.front().value(field.index).toLongLong());
-    }
-    return highest + 1;
-}
-
 Status save(Database& db, Request how, Record& baptism, std::vector<Record>& list, const std::vector<Record>& removed) {
     // Written on copies: after a failure nothing stored has changed, and neither have the
     // caller's records, so Accept can simply be tried again.

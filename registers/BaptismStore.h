@@ -11,10 +11,6 @@ namespace BaptismStore {
 // The godparents of one baptism, in list order.
 std::vector<Record> godparents(Database& db, qint64 number, Status* st);
 
-// The number a new baptism is offered: past every baptism and every godparent record, so that
-// no stray godparent can ever join it.
-qint64 nextNumber(Database& db, Status* st);
-
 // Inserts or changes the baptism and writes its godparents: those in the list get its number
 // (and are added when new), those removed from the list are deleted.
 Status save(Database& db, Request how, Record& baptism, std::vector<Record>& godparents, const std::vector<Record>& removed);

@@ -1,5 +1,4 @@
 #include "ConfirmationForm.h"
-#include "RegisterViews.h"
 
 FormDefinition ConfirmationForm::definition() {
     return {QStringLiteral("UpdConfirmat"), QStringLiteral("Form Confirm"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
@@ -8,10 +7,10 @@ FormDefinition ConfirmationForm::definition() {
 
 ConfirmationForm::ConfirmationForm(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("&Number:"), CON::Number, QStringLiteral("@n012"));
+    numberAtSave(CON::Number);
     addDate(QStringLiteral("&Date:"), CON::Date);
     addText(QStringLiteral("&Surname:"), CON::Surname);
     addText(QStringLiteral("&Name:"), CON::Name);
     addMemo(QStringLiteral("Memo:"), CON::MEMO);
 }
 
-void ConfirmationForm::primeRecord(Record& r) { r.set(CON::Number, RegisterViews::nextNumber(CON::Number)); }

@@ -10,5 +10,4 @@ public:
     static Response edit(Request request, Record& record, QWidget* parent) { return ConfirmationForm(request, record, parent).run(); }
 
 protected:
-    void primeRecord(Record& r) override;
 };

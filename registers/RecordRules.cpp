@@ -1,5 +1,4 @@
 #include "RecordRules.h"
-#include "BaptismStore.h"
 #include "ParishionerDerived.h"
 #include "core/CsvImport.h"
 #include "core/Query.h"
@@ -139,15 +138,6 @@ Status ward(Database&, Record& r) {
 
 Status family(Database& db, Record& r) { return numberFree(db, FAM::NUMBER, r, QStringLiteral("family")); }
 
-Status baptism(Database& db, Record& r) {
-    if (r.get(BAP::NUMBER) != 0) return Status();
-    Status st;
-    const qint64 n = BaptismStore::nextNumber(db, &st);
-    if (!st.ok()) return st;
-    r.set(BAP::NUMBER, n);
-    return Status();
-}
-
 Status godparent(Database& db, Record& r) {
     const qint64 n = r.get(GPA::NUMBER);
     Status st;
@@ -196,7 +186,7 @@ const bool registered = [] {
     CsvImport::allow(TableId::WARDS, ward);
     // The import itself holds every given record number to be free, as it numbers the rest.
     CsvImport::allow(TableId::FAMILIES);
-    CsvImport::allow(TableId::BAPTISM, baptism);
+    CsvImport::allow(TableId::BAPTISM);
     CsvImport::allow(TableId::GPARENTS, godparent);
     CsvImport::allow(TableId::CONFIRM);
     CsvImport::allow(TableId::MARRIAGE, marriage);

@@ -25,7 +25,6 @@ Status parishioner(Database& db, Record& r);
 Status importedParishioner(Database& db, Record& r, QStringList* notes);
 Status ward(Database& db, Record& r);
 Status family(Database& db, Record& r);
-Status baptism(Database& db, Record& r);
 Status godparent(Database& db, Record& r);
 Status marriage(Database& db, Record& r);
 Status task(Database& db, Record& r);

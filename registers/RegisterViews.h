@@ -7,9 +7,6 @@
 namespace RegisterViews {
 BrowseColumn tagColumn(const TextField& tag);
 inline const QString kTagMark = QStringLiteral("*");
-// The register number a new record is offered: one past the highest in use (0 when the table
-// cannot be read, which the storage layer then numbers itself).
-qint64 nextNumber(const IntField& number);
 // Arguments for a report the caller waits for ("opens") rather than leaves running ("starts").
 Procedures::Args waitFor();
 }

@@ -61,14 +61,7 @@ UpdBaptism::UpdBaptism(Request request, Record& record, QWidget* parent) : Updat
 
     addMemo(QStringLiteral("Memo:"), BAP::MEMO);
     addNumber(QStringLiteral("&Rec Number:"), BAP::NUMBER, QStringLiteral("@n012"));
-}
-
-void UpdBaptism::primeRecord(Record& r) {
-    Status st;
-    Database* db = Database::current(&st);
-    const qint64 n = db ? BaptismStore::nextNumber(*db, &st) : 0;
-    if (!st.ok()) BASE::context().errors().report(st);
-    r.set(BAP::NUMBER, n);
+    numberAtSave(BAP::NUMBER);
 }
 
 void UpdBaptism::opened() {

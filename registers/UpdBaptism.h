@@ -22,7 +22,6 @@ public:
     void deleteGodparent();
 
 protected:
-    void primeRecord(Record& r) override;
     void opened() override;
     Status write(Database& db, Request how, Record& r) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -1,7 +1,6 @@
 #include "UpdContacts.h"
 #include "core/Messages.h"
 #include "RecordRules.h"
-#include "RegisterViews.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include <QLineEdit>
@@ -13,6 +12,7 @@ FormDefinition UpdContacts::definition() {
 
 UpdContacts::UpdContacts(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("Number:"), TNU::NUMBER, QStringLiteral("@n06"));
+    numberAtSave(TNU::NUMBER);
     m_name = addText(QStringLiteral("&Name:"), TNU::Name);
     addText(QStringLiteral("&Tel Number:"), TNU::WorkTelNumber);
     addText(QStringLiteral("Home Tel Number:"), TNU::HomeTelNumber);
@@ -25,8 +25,6 @@ UpdContacts::UpdContacts(Request request, Record& record, QWidget* parent) : Upd
     addText(QStringLiteral("Postal Code:"), TNU::PostalCode);
     addMemo(QStringLiteral("&Memo:"), TNU::THEMEMO);
 }
-
-void UpdContacts::primeRecord(Record& r) { r.set(TNU::NUMBER, RegisterViews::nextNumber(TNU::NUMBER)); }
 
 bool UpdContacts::beforeSave(Record& r) {
     Status st;

@@ -10,7 +10,6 @@ public:
     static Response edit(Request request, Record& record, QWidget* parent) { return UpdContacts(request, record, parent).run(); }
 
 protected:
-    void primeRecord(Record& r) override;
     bool beforeSave(Record& r) override;
 
 private:

@@ -1,5 +1,4 @@
 #include "UpdMarriage.h"
-#include "RegisterViews.h"
 
 FormDefinition UpdMarriage::definition() {
     return {QStringLiteral("UpdMarriage"), QStringLiteral("Form Marriage"), QStringLiteral("View Record"), QStringLiteral("Record Will Be Added"),
@@ -18,6 +17,6 @@ UpdMarriage::UpdMarriage(Request request, Record& record, QWidget* parent) : Upd
     addOptions(QStringLiteral("&Type Of Marr"), MAR::TypeOfMarr, {QStringLiteral("ANC"), QStringLiteral("ICP")});
     addMemo(QStringLiteral("Memo:"), MAR::MEMO);
     addNumber(QStringLiteral("&Number:"), MAR::NUMBER, QStringLiteral("@n012"));
+    numberAtSave(MAR::NUMBER);
 }
 
-void UpdMarriage::primeRecord(Record& r) { r.set(MAR::NUMBER, RegisterViews::nextNumber(MAR::NUMBER)); }

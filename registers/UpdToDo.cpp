@@ -1,6 +1,5 @@
 #include "UpdToDo.h"
 #include "RecordRules.h"
-#include "RegisterViews.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "core/Messages.h"
@@ -13,12 +12,11 @@ FormDefinition UpdToDo::definition() {
 UpdToDo::UpdToDo(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addHeading(QStringLiteral("What to do or remember"));
     addNumber(QStringLiteral("&Number:"), TOD::NUMBER, QStringLiteral("@N_12"));
+    numberAtSave(TOD::NUMBER);
     addDate(QStringLiteral("&Date:"), TOD::Date);
     addHint(QStringLiteral("(Use the date YYYY MM DD eg 20140712)"));
     addMemo(QStringLiteral("&What to do:"), TOD::WhatToDo);
 }
-
-void UpdToDo::primeRecord(Record& r) { r.set(TOD::NUMBER, RegisterViews::nextNumber(TOD::NUMBER)); }
 
 bool UpdToDo::beforeSave(Record& r) {
     Status st;

@@ -10,6 +10,5 @@ public:
     static Response edit(Request request, Record& record, QWidget* parent) { return UpdToDo(request, record, parent).run(); }
 
 protected:
-    void primeRecord(Record& r) override;
     bool beforeSave(Record& r) override;
 };

@@ -1,5 +1,4 @@
 #include "UpdatePostalCodesNew.h"
-#include "RegisterViews.h"
 #include <QPushButton>
 
 FormDefinition UpdatePostalCodesNew::definition() {
@@ -9,6 +8,7 @@ FormDefinition UpdatePostalCodesNew::definition() {
 
 UpdatePostalCodesNew::UpdatePostalCodesNew(Request request, Record& record, QWidget* parent) : UpdateForm(definition(), request, record, parent) {
     addNumber(QStringLiteral("&Rec No:"), PSC::RECNO, QStringLiteral("@N_12"));
+    numberAtSave(PSC::RECNO);
     addText(QStringLiteral("&Town:"), PSC::TOWN);
     addText(QStringLiteral("&Street Code:"), PSC::SCODE);
     addText(QStringLiteral("&Business Code:"), PSC::BCODE);
@@ -16,4 +16,3 @@ UpdatePostalCodesNew::UpdatePostalCodesNew(Request request, Record& record, QWid
     acceptButton()->setText(QStringLiteral("&OK"));
 }
 
-void UpdatePostalCodesNew::primeRecord(Record& r) { r.set(PSC::RECNO, RegisterViews::nextNumber(PSC::RECNO)); }

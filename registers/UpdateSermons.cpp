@@ -1,5 +1,4 @@
 #include "UpdateSermons.h"
-#include "RegisterViews.h"
 
 FormDefinition UpdateSermons::definition() {
     return {QStringLiteral("UpdateSermons"), QStringLiteral("Form Sermon"), QStringLiteral("View Record"), QStringLiteral("Add a new record"),
@@ -17,6 +16,6 @@ UpdateSermons::UpdateSermons(Request request, Record& record, QWidget* parent) :
     addMemo(QStringLiteral("The Collect:"), SER::THECOLLECT);
     addMemo(QStringLiteral("&Sermon:"), SER::SERMON);
     addNumber(QStringLiteral("&Number:"), SER::Number, QStringLiteral("@n06"));
+    numberAtSave(SER::Number);
 }
 
-void UpdateSermons::primeRecord(Record& r) { r.set(SER::Number, RegisterViews::nextNumber(SER::Number)); }

@@ -44,6 +44,13 @@ public:
         t.autoNumber = t.fieldIndex(QString::fromLatin1(name));
         Q_ASSERT(t.autoNumber >= 0);
     }
+    void numberedPast(const char* field, const char* tableName) {
+        const TableDef& carrier = tables.back();
+        const int fi = carrier.fieldIndex(QString::fromLatin1(field));
+        for (TableDef& t : tables)
+            if (t.name == QLatin1String(tableName)) t.numberedPast.emplace_back(carrier.id, fi);
+        Q_ASSERT(fi >= 0);
+    }
     void key(const char* name, Uniqueness u, const char* components) {
         TableDef& t = tables.back();
         KeyDef k;
@@ -73,6 +80,7 @@ std::vector<TableDef> build() {
 #define MONEY(P, F) b.field(#F, FieldType::Money);
 #define MEMO(P, F, L) b.field(#F, FieldType::Memo, L);
 #define AUTONUMBER(P, F) b.autoNumber(#F);
+#define NUMBERED_PAST(P, F, T) b.numberedPast(#F, #T);
 #define KEY(P, K, U, C) b.key(#K, U, C);
 #define END_TABLE(T, P)
 #include "core/catalogue.def"

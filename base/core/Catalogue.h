@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // The catalogue's field macros take the name TEXT, which Windows' headers also define: theirs is
@@ -27,6 +28,7 @@ enum class TableId {
 #define MONEY(P, F)
 #define MEMO(P, F, L)
 #define AUTONUMBER(P, F)
+#define NUMBERED_PAST(P, F, T)
 #define KEY(P, K, U, C)
 #define END_TABLE(T, P)
 #include "core/catalogue.def"
@@ -70,6 +72,8 @@ struct BASE_EXPORT TableDef {
     QString prefix;      // "PAR"
     bool workTable = false;
     int autoNumber = -1; // field given a number on insert when 0
+    // Fields of other tables that carry this table's numbers: a new number is past them too.
+    std::vector<std::pair<TableId, int>> numberedPast;
     std::vector<FieldDef> fields;
     std::vector<KeyDef> keys;
 
@@ -170,5 +174,6 @@ struct KeyRef {
 #undef AUTONUMBER
 #undef KEY
 #undef END_TABLE
+#undef NUMBERED_PAST
 
 #pragma pop_macro("TEXT")

@@ -588,8 +588,11 @@ Status CsvImport::readNumbers() {
     if (m_db->engine() == Database::Engine::Server &&
         !(st = m_db->step(Schema::lockQuery(), {Schema::lockKey(int(t.id))}, QStringLiteral("Numbering %1").arg(t.name))).ok())
         return st;
-    // One read of the numbers taken: a row then costs no search of the table, which has no
-    // index on its number in most tables.
+    // Past what the storage layer would give (the fields of other tables that carry the table's
+    // numbers too); then one read of the numbers taken: a row then costs no search of the table,
+    // which has no index on its number in most tables.
+    m_highest = m_db->provisionalNumber(m_table, &st) - 1;
+    if (!st.ok()) return st;
     return Query(*m_db, m_table).only({t.autoNumber}).forEachRow([&](const ::Row& row) {
         const qint64 n = row.integer(t.autoNumber);
         m_numbers.insert(n, 0);

@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/DataChanges.h"
 #include "core/CheckedSum.h"
 #include "core/DatabaseFiles.h"
 #include "core/Engines.h"
@@ -588,8 +589,15 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     case InsertStatement: sql = insertSql(engine(), t); break;
     case StoredRowStatement: sql = QStringLiteral("SELECT %1 FROM %2 WHERE _RecId=? AND _Version=?").arg(Schema::columnList(t), Schema::quoted(t.name)); break;
     case UpdateStatement: sql = updateSql(t); break;
-    default:
-        sql = QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name));
+    default: {
+        // The highest number in use, in the table and in the fields of others that carry its numbers.
+        QStringList highest{QStringLiteral("SELECT COALESCE(MAX(%1),0) AS n FROM %2").arg(Schema::quoted(t.fields[size_t(t.autoNumber)].name), Schema::quoted(t.name))};
+        for (const auto& [carrier, field] : t.numberedPast) {
+            const TableDef& c = Catalogue::table(carrier);
+            highest << QStringLiteral("SELECT COALESCE(MAX(%1),0) FROM %2").arg(Schema::quoted(c.fields[size_t(field)].name), Schema::quoted(c.name));
+        }
+        sql = QStringLiteral("SELECT MAX(n)+1 FROM (%1) AS h").arg(highest.join(QStringLiteral(" UNION ALL ")));
+    }
     }
     std::unique_ptr<Statement> s = prepareKept(sql, st);
     if (!s) return nullptr;
@@ -597,12 +605,28 @@ Statement* Database::tableStatement(int kind, const TableDef& t, Status* st) {
     return m_tableStatements[slot].get();
 }
 
+qint64 Database::provisionalNumber(TableId table, Status* st) {
+    const TableDef& t = Catalogue::table(table);
+    Status ignored;
+    if (!st) st = &ignored;
+    if (t.autoNumber < 0) {
+        *st = Status::error(QStringLiteral("%1: its records are not numbered").arg(t.name), Status::Invalid);
+        return 0;
+    }
+    return highestPlusOne(t, st);
+}
+
 qint64 Database::nextNumber(const TableDef& t, Status* st) {
     // Workstations number one at a time: the lock is held until the transaction ends, and is
     // taken before the highest number is read, so that the read sees the last holder's record.
+    // The embedded engine's write transaction (BEGIN IMMEDIATE) is that lock already.
     if (m_server && !(*st = step(Schema::lockQuery(), {Schema::lockKey(int(t.id))},
                                  QStringLiteral("Numbering %1").arg(t.name))).ok())
         return 0;
+    return highestPlusOne(t, st);
+}
+
+qint64 Database::highestPlusOne(const TableDef& t, Status* st) {
     Statement* s = tableStatement(NextNumberStatement, t, st);
     if (!s) return 0;
     qint64 n = 0;
@@ -631,8 +655,8 @@ Status Database::insertRecorded(Record& r, qint64 restores) {
     const bool recorded = History::recorded(t);
     const bool numbered = t.autoNumber >= 0 && r.value(t.autoNumber).toLongLong() == 0;
     std::optional<Transaction> tx;
-    // A server's numbering lock lasts as long as the transaction that takes it.
-    if ((recorded || (numbered && m_server)) && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
+    // The numbering lock lasts as long as the transaction that takes it.
+    if ((recorded || numbered) && m_depth == 0 && !tx.emplace(*this).status().ok()) return tx->status();
     if (numbered) {
         const qint64 n = nextNumber(t, &st);
         if (!st.ok()) return st;
@@ -658,6 +682,7 @@ Status Database::insertRecorded(Record& r, qint64 restores) {
     const qint64 id = m_server ? s->row().integer(0) : sqlite3_last_insert_rowid(m_db);
     s->reset();
     r.setStorage(id, 1);
+    touched(t.id);
     if (recorded) {
         QByteArray fields = History::insertFields(r);
         if (fields.isEmpty()) fields = QByteArrayLiteral("[]");
@@ -699,6 +724,7 @@ qint64 Database::lastRecId(const TableDef& t, Status* st) {
 }
 
 Status Database::recordInserts(const TableDef& t, qint64 afterRecId) {
+    touched(t.id);
     if (!History::recorded(t)) return Status();
     const int idColumn = int(t.fields.size());
     Status written;
@@ -755,6 +781,7 @@ Status Database::update(Record& r) {
         if (!there.ok()) return there;
         return Status::error(kChangedMeanwhile, Status::Conflict);
     }
+    touched(t.id);
     // Saved as it was: nothing to tell.
     if (!fields.isEmpty() && !(st = History::append(*this, t, r.rowId(), History::Action::Change, fields)).ok()) return spoil(st, tx.has_value());
     if (tx && !(st = tx->commit()).ok()) return st;
@@ -776,6 +803,7 @@ Status Database::remove(const Record& r) {
     st = step(QStringLiteral("DELETE FROM %1 WHERE _RecId=? AND _Version=?").arg(Schema::quoted(t.name)), {r.rowId(), r.version()},
               QStringLiteral("Deleting from %1").arg(t.name), {}, &deleted);
     if (st.ok() && deleted > 0) {
+        touched(t.id);
         if (recorded && !(st = History::append(*this, t, r.rowId(), History::Action::Delete, fields.isEmpty() ? QByteArrayLiteral("[]") : fields)).ok())
             return spoil(st, tx.has_value());
         return tx ? tx->commit() : st;
@@ -880,6 +908,7 @@ Status Database::removeRun(TableId workTable, qint64 runId) {
     Status st = execBound(*this, QStringLiteral("DELETE FROM %1 WHERE _RunId=?").arg(Schema::quoted(t.name)), {runId},
                           QStringLiteral("Removing %1").arg(t.name));
     if (!st.ok()) return st;
+    touched(t.id);
     // The registration goes with the run's last rows (a run may fill more than one table).
     bool left = false;
     for (const TableDef& w : Catalogue::tables()) {
@@ -964,6 +993,16 @@ Status Database::removeAbandonedRuns(int* runs) {
     return tx->commit();
 }
 
+void Database::touched(TableId table) {
+    if (m_depth == 0) {
+        DataChanges::announce({table});   // a write that was its own transaction
+        return;
+    }
+    for (const auto& [depth, t] : m_touched)
+        if (depth == m_depth && t == table) return;
+    m_touched.emplace_back(m_depth, table);
+}
+
 Status Database::begin() {
     if (m_depth == 0) m_chain.known = false;   // others may have written since the last transaction
     // Files found lost before are refused at once; the check itself comes before each commit.
@@ -982,6 +1021,7 @@ Status Database::commit() {
             return st;
         }
         --m_depth;
+        for (auto& [depth, table] : m_touched) depth = std::min(depth, m_depth);
         return st;
     }
     // A server ends a transaction in which a step failed with a rollback, even when asked to
@@ -1012,6 +1052,11 @@ Status Database::commit() {
     }
     m_depth = 0;
     releaseRetired();
+    QList<TableId> changed;
+    for (const auto& [depth, table] : m_touched)
+        if (!changed.contains(table)) changed << table;
+    m_touched.clear();
+    if (st.ok()) DataChanges::announce(changed);
     return st;
 }
 
@@ -1019,6 +1064,7 @@ Status Database::rollback() {
     m_claimedRuns.clear();   // a registration may have gone with the work; the next row makes it again
     m_chain.known = false;
     if (!m_spoiled.ok() && m_spoiledDepth >= m_depth) m_spoiled = Status();   // the spoilt write is undone with this level
+    std::erase_if(m_touched, [this](const auto& touch) { return touch.first >= m_depth; });
     if (m_depth <= 1) {
         m_depth = 0;
         const Status st = inTransaction() ? exec(QStringLiteral("ROLLBACK")) : Status();

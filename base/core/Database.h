@@ -85,6 +85,10 @@ public:
     Status update(Record& r);                // refuses when the row was changed or deleted meanwhile
     Status remove(const Record& r);          // likewise; and fails when nothing was deleted
     Status reload(Record& r);                // reads the row again by its identity
+    // The number a new record of the table would be given now: what a form shows until it
+    // saves. insert() numbers a record whose number is 0 inside its transaction and lock, and
+    // may give another when someone saved first.
+    qint64 provisionalNumber(TableId table, Status* st);
     // First record (in key order) whose leading key components equal the values given.
     Status fetch(const KeyRef& key, const QVariantList& values, Record& out);
     // Work-table runs: a new run's id; its rows are written with insert() or BulkCopy, which
@@ -99,6 +103,9 @@ public:
     Status removeAbandonedRuns(int* runs = nullptr);
 
     bool inTransaction() const;
+    // The user this connection's writes are recorded against; empty: History::user().
+    void setActingUser(const QString& user) { m_actingUser = user; }
+    const QString& actingUser() const { return m_actingUser; }
     bool readOnly() const { return m_readOnly; }
 
     // Tables and indexes of the catalogue that the file lacks, by name; empty when complete.
@@ -178,6 +185,7 @@ private:
     Status migrate(int from);
     Status ensureSchema(QStringList* made);
     qint64 nextNumber(const TableDef& t, Status* st);
+    qint64 highestPlusOne(const TableDef& t, Status* st);
     // Transactions nest: the outermost level begins and commits, inner levels are savepoints.
     Status begin();
     Status commit();
@@ -192,6 +200,7 @@ private:
     QString m_path;
     QString m_upgradeNote;
     bool m_readOnly = false;
+    QString m_actingUser;
     int m_depth = 0;
     QSet<qint64> m_claimedRuns;
     HistoryChain m_chain;
@@ -201,6 +210,9 @@ private:
     Status m_spoiled;
     int m_spoiledDepth = 0;
     Status spoil(const Status& why, bool ownTransaction);
+    // The tables written at each level of the transaction, announced after the outermost commit.
+    std::vector<std::pair<int, TableId>> m_touched;
+    void touched(TableId table);
     Status insertRecorded(Record& r, qint64 restores);
     // A change or delete of a table the history keeps: opens the write's own transaction when
     // the caller has none, and reads the row as stored (before it is written over) into the

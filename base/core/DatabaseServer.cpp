@@ -325,7 +325,10 @@ Status Database::copyIn(const QString& table, const QStringList& columns, const 
             }
             PQclear(r);
             while ((r = PQgetResult(m_server->conn))) PQclear(r);
-            if (ok) return Status();
+            if (ok) {
+                if (const TableDef* t = Catalogue::find(table)) touched(t->id);
+                return Status();
+            }
             return serverError(QStringLiteral("Adding to %1").arg(what));
         }
     }

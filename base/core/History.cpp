@@ -390,7 +390,7 @@ Status append(Database& db, const TableDef& t, qint64 recId, Action action, cons
                          return false;
                      });
         if (!st.ok()) return st;
-        chain.user = user().toUtf8();
+        chain.user = (db.actingUser().isEmpty() ? user() : db.actingUser()).toUtf8();
         chain.known = true;
     }
     if (!chain.insert && !(chain.insert = db.prepareKept(kInsert, &st))) return st;

@@ -1,4 +1,5 @@
 #include "ui/BrowseWindow.h"
+#include "core/DataChanges.h"
 #include "ui/HelpKey.h"
 #include "ui/HistoryWindow.h"
 #include "core/Base.h"
@@ -78,6 +79,10 @@ BrowseWindow::BrowseWindow(const BrowseDefinition& definition, QWidget* parent)
     lay->addLayout(m_notes);
     lay->addLayout(m_buttons);
     m_locatorLine->hide();
+    // What another window or job saved shows here at once, the highlighted record kept.
+    DataChanges::watch(this, [this](const QList<TableId>& tables) {
+        if (m_opened && tables.contains(m_def.table)) refresh();
+    });
 
     for (const BrowseTab& t : m_def.tabs) {
         const int i = m_tabs->addTab(Caption::withLiteralAmpersands(t.caption));

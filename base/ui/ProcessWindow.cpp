@@ -1,4 +1,6 @@
 #include "ui/ProcessWindow.h"
+#include "core/History.h"
+#include "core/UnitOfWork.h"
 #include "core/Base.h"
 #include "core/ErrorManager.h"
 #include "core/Query.h"
@@ -75,11 +77,13 @@ RecordProcess::RecordProcess(TableId table, Step step) : m_table(table), m_step(
 RecordProcess::Result RecordProcess::run(QWidget* parent) {
     Result result;
     Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
+    // Its own connection: the transaction held while the window runs is the job's alone.
+    const std::unique_ptr<UnitOfWork> work = UnitOfWork::ownConnection(History::user(), &st);
+    if (!work) {
         result.status = BASE::context().errors().report(st);
         return result;
     }
+    Database* db = &work->db();
     const qint64 total = Query(*db, m_table).count(&st);
     Transaction tx(*db);
     if (!tx.status().ok()) {

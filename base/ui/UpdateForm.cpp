@@ -1,6 +1,7 @@
 #include "ui/UpdateForm.h"
 #include "ui/HelpKey.h"
 #include "core/Base.h"
+#include "core/DataChanges.h"
 #include "core/ErrorManager.h"
 #include "core/Messages.h"
 #include "core/Procedures.h"
@@ -185,7 +186,17 @@ FieldEditor* UpdateForm::editor(const FieldRef& f) const {
 // ---- running ----
 
 Response UpdateForm::run() {
-    if (m_request == Request::Insert) primeRecord(m_record);
+    if (m_request == Request::Insert) {
+        primeRecord(m_record);
+        if (m_numbered && m_record.get(*m_numbered) == 0) {
+            Status st;
+            Database* db = Database::current(&st);
+            if (db) m_provisional = db->provisionalNumber(m_numbered->table, &st);
+            // Unread, the number shows as 0 and is still given at save.
+            if (!st.ok()) BASE::context().errors().report(st);
+            m_record.set(*m_numbered, m_provisional);
+        }
+    }
     for (FieldEditor* e : m_editors) {
         e->load(m_record);
         // A field the form made read-only itself (a number the storage gives) stays so.
@@ -201,9 +212,45 @@ Response UpdateForm::run() {
                 e->widget()->setFocus();
                 break;
             }
+    // Another window's save of this record is told while the form is open, not only at Accept.
+    if (m_request != Request::Insert)
+        DataChanges::watch(this, [this](const QList<TableId>& tables) {
+            if (tables.contains(m_def.table)) recordChangedElsewhere();
+        });
     opened();
     exec();
     return m_response;
+}
+
+void UpdateForm::recordChangedElsewhere() {
+    // The form's own save is announced after it closed; a record it is adding back has no row.
+    if (!isVisible() || m_record.rowId() == 0) return;
+    Status st;
+    Database* db = Database::current(&st);
+    if (!db) return;
+    Record now = m_record;
+    st = db->reload(now);
+    if (st.code() == Status::Deleted) {
+        if (m_request == Request::View) return;
+        // As a refused save would: the next Accept adds it back with what was typed.
+        m_record.forgetStorage();
+        m_saveAs = Request::Insert;
+        Messages::show(windowTitle(), QStringLiteral("This record was deleted by another user or window while you had it open.|"
+                                                     "What you typed is kept: Accept adds it back with your changes, Cancel leaves it deleted."),
+                       Messages::Icon::Warning);
+        return;
+    }
+    if (!st.ok() || now.version() == m_record.version() || now.version() == m_toldVersion) return;
+    if (m_request == Request::View) {
+        // Nothing typed to keep: the form shows the record as it is now.
+        m_record = now;
+        for (FieldEditor* e : m_editors) e->load(m_record);
+        return;
+    }
+    m_toldVersion = now.version();
+    Messages::show(windowTitle(), QStringLiteral("This record was changed by another user or window while you had it open.|"
+                                                 "What you typed is kept; if you Accept, you are told before your changes are saved over theirs."),
+                   Messages::Icon::Warning);
 }
 
 bool UpdateForm::acceptForm() {
@@ -235,6 +282,8 @@ bool UpdateForm::acceptForm() {
             return false;
         }
     }
+    // The number shown was only what it would be then; the storage layer gives it at save.
+    if (m_saveAs == Request::Insert && m_numbered && m_provisional != 0 && m_record.get(*m_numbered) == m_provisional) m_record.set(*m_numbered, qint64(0));
     if (!beforeSave(m_record)) return false;
     if (!save()) return false;
     {

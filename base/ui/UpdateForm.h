@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -69,6 +70,10 @@ public:
     QLabel* addHint(const QString& text);
     QLabel* addHeading(const QString& text);
     QWidget* addWidget(QWidget* widget);     // a screen's own part (a list), across the column
+    // A new record shows the number it would be given now in this field (its table's record
+    // number); left as shown, the storage layer gives the number at save, inside its lock, so two
+    // forms open at once never save the same one. A number typed over it is kept.
+    void numberAtSave(const IntField& number) { m_numbered = number; }
     void setDeleteQuestion(const QString& question) { m_deleteQuestion = question; }   // "|" breaks lines
     void newColumn();
 
@@ -101,10 +106,14 @@ private:
     QHBoxLayout* newRow(const QString& prompt, QWidget* buddy, bool span);
     bool save();
     Database* database();
+    void recordChangedElsewhere();
 
     FormDefinition m_def;
     Request m_request;
     Request m_saveAs;          // Insert after the record was deleted meanwhile
+    std::optional<IntField> m_numbered;
+    qint64 m_provisional = 0;  // the number shown for a new record until it is saved
+    qint64 m_toldVersion = 0;  // the other window's version the user was last told of
     Record& m_callerRecord;
     Record m_record;
     Response m_response = Response::Cancelled;

@@ -24,7 +24,7 @@ wineboot -i >/dev/null 2>&1; wineserver -w
 unset WINEPATH QT_PLUGIN_PATH
 wine "$setup" /S /CurrentUser >/dev/null 2>&1 || fail "the silent install failed"
 wineserver -w
-users="$WINEPREFIX/drive_c/users/$USER"
+users="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}"
 cli=$(find "$WINEPREFIX/drive_c" -iname vesperon-cli.exe | head -n1)
 [ -n "$cli" ] || { echo "FAIL: nothing was installed"; exit 1; }
 dir=$(dirname "$cli")

@@ -58,8 +58,6 @@ Record baptism(Database& db, const QString& surname, Date date = Date::fromYmd(2
     r.set(BAP::Surname, surname);
     r.set(BAP::Names, QStringLiteral("Thabo"));
     r.set(BAP::Date, date);
-    Status st;
-    r.set(BAP::NUMBER, BaptismStore::nextNumber(db, &st));
     std::vector<Record> none;
     if (!BaptismStore::save(db, Request::Insert, r, none, {}).ok()) qFatal("baptism not stored");
     return r;

@@ -90,7 +90,7 @@ void seed(Database& db, TableId table) {
             r.set(BAP::Date, i == 2 ? Date() : Date::fromYmd(2024, 1 + i, 14));
             r.set(BAP::Surname, QStringLiteral("Dlamini-%1").arg(i));
             r.set(BAP::Names, "Thandi, \"Tee\"");
-            QVERIFY(add(db, r, RecordRules::baptism).ok());
+            QVERIFY(add(db, r).ok());
         }
         break;
     case TableId::CONFIRM:
