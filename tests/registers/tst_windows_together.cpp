@@ -10,7 +10,7 @@
 #include "registers/TaskList.h"
 #include "registers/ToDo.h"
 #include "registers/UpdBaptism.h"
-#include "registers/UpdConfirmat.h"
+#include "registers/ConfirmationForm.h"
 #include "registers/UpdContacts.h"
 #include "registers/UpdMarriage.h"
 #include "registers/UpdToDo.h"
@@ -92,7 +92,7 @@ void TestWindowsTogether::formsOpenTogetherSaveDistinctNumbers_data() {
     row("postal codes", maker<UpdatePostalCodesNew>(), PSC::RECNO);
     row("sermons", maker<UpdateSermons>(), SER::Number);
     row("marriages", maker<UpdMarriage>(), MAR::NUMBER);
-    row("confirmations", maker<UpdConfirmat>(), CON::Number);
+    row("confirmations", maker<ConfirmationForm>(), CON::Number);
     row("baptisms", maker<UpdBaptism>(), BAP::NUMBER);
 }
 
