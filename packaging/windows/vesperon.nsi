@@ -2,7 +2,7 @@
 ; ICON and OUTFILE. For one user (no administrator needed) or for everyone on the computer; /S
 ; installs silently (add /AllUsers or /CurrentUser to choose). The uninstaller removes the program
 ; and its shortcuts and leaves the parish's data where it is.
-Unicode true
+Target amd64-unicode   ; a 64-bit installer for a 64-bit program (and for a Wine without 32-bit support)
 SetCompressor /SOLID lzma
 !define APPNAME "Vesperon"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vesperon"
