@@ -46,6 +46,8 @@ wine "$dir/vesperon-cli.exe" check >/dev/null 2>&1 || fail "check of the install
 # window of the program the size of a window).
 shot="$build/windows-login.png"
 rm -f "$shot"
+# The Wine session so far had no display; a new one starts with Xvfb's.
+wineserver -k 2>/dev/null; wineserver -w
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   started=$(date +%s.%N)
   wine "$1/vesperon.exe" >/dev/null 2>&1 &
