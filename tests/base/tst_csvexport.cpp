@@ -206,8 +206,10 @@ void TestCsvExport::fileErrorsStopWithTheirMessage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("prefix");
     QTest::newRow("folder missing") << QStringLiteral("/nonexistent-folder/x.csv") << QStringLiteral("Error Creating /nonexistent-folder/x.csv");
+#ifndef Q_OS_WIN
     // A device is not a file to replace: refused before anything is written.
     QTest::newRow("device") << QStringLiteral("/dev/full") << QStringLiteral("Error Creating /dev/full");
+#endif
     QTest::newRow("folder") << QStringLiteral("/tmp") << QStringLiteral("Error Creating /tmp");
 }
 

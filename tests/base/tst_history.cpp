@@ -448,7 +448,9 @@ void TestHistory::theAnchorBesideTheDatabaseIsKept() {
     QFile::remove(file);
     (void)data.db();   // opened to write: the file is written, for its owner alone
     QVERIFY(QFile::exists(file));
+#ifndef Q_OS_WIN   // Windows keeps a file in the user's own folders from others by the folder's rights
     QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+#endif
     Database::closeCurrent();
     // A history cut short with its head, and then opened again: still told, and not written on.
     QVERIFY(sql(data.db(), QStringLiteral("DELETE FROM _HISTORY WHERE Seq = (SELECT max(Seq) FROM _HISTORY); "
