@@ -70,17 +70,20 @@ void TestWindowFramework::focusHighlightFollowsTheEntry() {
 void TestWindowFramework::geometryIsKeptPerProcedure() {
     TestData data;
     IniManager& ini = BASE::context().ini();
+    // The size the window took (a style's fonts may keep it wider than asked) is the one kept.
+    QSize size;
     {
         Wards w;
         QVERIFY(Gui::showActive(&w));
-        w.resize(512, 333);
+        w.resize(std::max(512, w.minimumSizeHint().width()), std::max(333, w.minimumSizeHint().height()));
+        size = w.size();
         w.close();
     }
-    QCOMPARE(ini.fetch(QStringLiteral("Wards"), QStringLiteral("Width")), QStringLiteral("512"));
-    QCOMPARE(ini.fetch(QStringLiteral("Wards"), QStringLiteral("Height")), QStringLiteral("333"));
+    QCOMPARE(ini.fetch(QStringLiteral("Wards"), QStringLiteral("Width")), QString::number(size.width()));
+    QCOMPARE(ini.fetch(QStringLiteral("Wards"), QStringLiteral("Height")), QString::number(size.height()));
     Wards again;
     QVERIFY(Gui::showActive(&again));
-    QCOMPARE(again.size(), QSize(512, 333));
+    QCOMPARE(again.size(), size);
 }
 
 void TestWindowFramework::lookUpOpensOverItsCaller() {
