@@ -24,8 +24,8 @@ QString beginWrite(Engine e);                  // the outermost transaction of a
 QString beginSnapshot(Engine e);               // a reader's transaction that sees one moment
 QString runTable(Engine e);                    // the registry of work-table runs
 QString tableQuery(Engine e);                  // one row when the table '?' exists
-QString objectsQuery(Engine e);                // ('table'|'index', name) of every table and index
-QString columnsQuery(Engine e);                // the column names of table '?'
+BASE_EXPORT QString objectsQuery(Engine e);               // ('table'|'index', name) of every table and index
+BASE_EXPORT QString columnsQuery(Engine e);               // the column names of table '?'
 // A server's transaction-long lock, taken with lockQuery(): per table for numbering it, and one
 // for the history's chain.
 QString lockQuery();                           // the key as '?'

@@ -508,7 +508,7 @@ void TestStorage::theStatementCacheStaysBounded() {
     QVERIFY(answered);
     QVERIFY(bounded);
     QCOMPARE(outer, (QStringList{"A", "B", "C"}));   // the loop stepping all along read every row once
-    QCOMPARE(db.cachedStatements(), Database::kStatementCache);
+    QCOMPARE(db.cachedStatements(), size_t(Database::kStatementCache));   // a copy: the constant is not a linked name
     QVERIFY2(preparedOnTheEngine(db) <= before + int(Database::kStatementCache) + 1,
              qPrintable(QString::number(preparedOnTheEngine(db))));
 }
