@@ -49,7 +49,7 @@ struct CliRun {
     }
 
     // Runs it until a temporary ".part" file appears in folder, stops it there, and sends it
-    // signal: the signal always comes while a file is half-written. err says what went wrong
+    // signal (on Windows it is ended outright): the signal always comes while a file is half-written. err says what went wrong
     // when it could not be caught mid-write (code stays -1).
     static CliRun killWhileWriting(const QStringList& args, const QString& folder, int signal) {
         const QDir dir(folder);

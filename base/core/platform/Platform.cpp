@@ -46,9 +46,8 @@ QString installedSettingsFolder() {
 #ifdef Q_OS_WIN
     if (!QFileInfo::exists(dir + QStringLiteral("/Uninstall.exe"))) return QString();
     // %APPDATA%\Vesperon: settings follow the user from one office computer to the next.
-    const QString roaming = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString appData = qEnvironmentVariable("APPDATA");
-    return QDir::fromNativeSeparators(appData.isEmpty() ? roaming : appData) + QStringLiteral("/Vesperon");
+    return appData.isEmpty() ? QString() : QDir::fromNativeSeparators(appData) + QStringLiteral("/Vesperon");
 #else
     if (!QFileInfo(dir + QStringLiteral("/../lib/vesperon")).isDir()) return QString();
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
