@@ -11,7 +11,9 @@ static void loadHelpResource() { Q_INIT_RESOURCE(help); }
 namespace HelpTopics {
 
 namespace {
-const QString kDefaultClosing = QStringLiteral("Click inside this window to close it");
+// A literal, not a QString object: the topics may be read while this library's objects are
+// still being constructed (Windows starts the libraries in another order).
+constexpr char kDefaultClosing[] = "Click inside this window to close it";
 
 struct Loaded {
     std::vector<HelpTopic> topics;
@@ -46,7 +48,7 @@ Loaded load() {
         t.heading = o.value(QStringLiteral("heading")).toString();
         for (const QString& line : strings(o.value(QStringLiteral("lines"))))
             t.lines << (line == QLatin1String("{dates}") ? dates : line);
-        t.closing = o.value(QStringLiteral("closing")).toString(kDefaultClosing);
+        t.closing = o.value(QStringLiteral("closing")).toString(QString::fromLatin1(kDefaultClosing));
         t.screens = strings(o.value(QStringLiteral("screens")));
         result.topics.push_back(std::move(t));
     }

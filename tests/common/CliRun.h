@@ -43,9 +43,18 @@ struct CliRun {
         }
         r.code = p.exitCode();
         r.status = p.exitStatus();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.out = lines(p.readAllStandardOutput());
+        r.err = lines(p.readAllStandardError());
         return r;
+    }
+
+    // A Windows console program ends its lines with CR LF; the tests compare the lines.
+    static QString lines(const QByteArray& bytes) {
+        QString s = QString::fromUtf8(bytes);
+#ifdef Q_OS_WIN
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+        return s;
     }
 
     // Runs it until a temporary ".part" file appears in folder, stops it there, and sends it
@@ -87,8 +96,8 @@ struct CliRun {
         p.waitForFinished(60000);
         r.code = p.exitCode();
         r.status = p.exitStatus();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.out = lines(p.readAllStandardOutput());
+        r.err = lines(p.readAllStandardError());
         return r;
     }
 };

@@ -15,14 +15,7 @@
 namespace {
 
 // The runner's spool folder when the tests run under Wine; empty when they run natively.
-QString spool() {
-#ifdef Q_OS_WIN
-    if (!GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")) return QString();
-    return qEnvironmentVariable("VESPERON_TEST_HOST_RUNNER");
-#else
-    return QString();
-#endif
-}
+QString spool() { return HostProcess::underWine() ? qEnvironmentVariable("VESPERON_TEST_HOST_RUNNER") : QString(); }
 
 QString spoolFile(const QString& id, const char* suffix) { return QDir(spool()).filePath(id + QLatin1String(suffix)); }
 
@@ -53,6 +46,14 @@ QByteArray readAll(const QString& file) {
 }
 
 }  // namespace
+
+bool HostProcess::underWine() {
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
+#else
+    return false;
+#endif
+}
 
 QString HostProcess::hostPath(const QString& path) {
 #ifdef Q_OS_WIN

@@ -20,6 +20,8 @@ public:
     static QString hostPath(const QString& path);
     // The arguments with every one that names an existing file or folder given as hostPath.
     static QStringList hostArguments(const QStringList& args);
+    // True when the test is a Windows program running under Wine.
+    static bool underWine();
 
     // Starts it in the background and waits for the first line it prints.
     HostProcess(const QString& program, const QStringList& args, int timeoutMs = 20000);

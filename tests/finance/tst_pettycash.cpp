@@ -8,6 +8,7 @@
 #include "report/ReportProcess.h"
 #include "reports/Scrivel.h"
 #include "ui/FieldEditors.h"
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,7 +164,9 @@ void TestPettyCash::viewInvoiceNamesAMissingFile_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("says");
     QTest::newRow("no file attached") << QString() << "No invoice file has been attached to this record.";
-    QTest::newRow("file gone") << "Invoices/Pcash7.Pdf" << "The invoice file\nInvoices/Pcash7.Pdf\ncannot be found";
+    // The message names the file as the system writes paths.
+    QTest::newRow("file gone") << "Invoices/Pcash7.Pdf"
+                               << "The invoice file\n" + QDir::toNativeSeparators("Invoices/Pcash7.Pdf") + "\ncannot be found";
 }
 
 void TestPettyCash::viewInvoiceNamesAMissingFile() {

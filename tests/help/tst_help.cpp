@@ -198,7 +198,8 @@ void TestHelp::everyWindowHasItsHeading() {
     QCOMPARE(w->heading(), heading);
     const QStringList lines = w->lines();
     QVERIFY(lines.size() >= 2);
-    QVERIFY(lines.last() == QLatin1String("Click inside this window to close it") || lines.last() == QLatin1String("Click in this window to close it"));
+    QVERIFY2(lines.last() == QLatin1String("Click inside this window to close it") || lines.last() == QLatin1String("Click in this window to close it"),
+             qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY2(lines.contains(QStringLiteral("Help = To load help on this window.")), "every window names its own Help button");
     // The error manager names the window by its mixed-case name while it is open, and lets go after.
     QCOMPARE(BASE::context().errors().procedure(), topic->procedure);

@@ -37,6 +37,15 @@
 // with and without a log-in: what arrives, what is refused before anything is sent, and how the
 // windows and the command line report the outcome.
 namespace {
+// The test server's name. Windows' own TLS (through curl) checks a certificate's DNS names but
+// not its addresses, so there the client goes by the name the certificate gives the loopback.
+#ifdef Q_OS_WIN
+const char* const kMailHost = "localhost";
+#else
+const char* const kMailHost = "127.0.0.1";
+#endif
+// The windows' signal is watched by its name: on Windows a program reaches the functions of the
+// library the windows live in through stubs of its own, so their addresses are not the library's.
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
@@ -146,7 +155,7 @@ void TestMail::initTestCase() {
 void TestMail::init() {
     m_ini->update(QStringLiteral("Mail"), QStringLiteral("CAFile"), m_cert);
     m_ini->update(QStringLiteral("Mail"), QStringLiteral("Security"), QStringLiteral("starttls"));
-    GLO_SET(SMTP_SERVER, QStringLiteral("127.0.0.1"));
+    GLO_SET(SMTP_SERVER, QString::fromLatin1(kMailHost));
     GLO_SET(EMAILADDRESS, kParishAddress);
     GLO_SET(EMAILPASSWRD, kPassword);
 }
@@ -163,7 +172,7 @@ void TestMail::useServer(int port, Mail::Security security) {
 
 Mail::Server TestMail::loopback(int port, Mail::Security security, const QString& password) const {
     Mail::Server s;
-    s.host = QStringLiteral("127.0.0.1");
+    s.host = QString::fromLatin1(kMailHost);
     s.port = port;
     s.security = security;
     s.user = QStringLiteral("office");
@@ -222,14 +231,14 @@ void TestMail::greetingFromABirthdayListArrivesIntact() {
         ran = true;
         QCOMPARE(w->windowTitle(), QStringLiteral("Send an Email"));
         QCOMPARE(w->toField()->text(), longAddress);
-        QCOMPARE(w->serverField()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->serverField()->text(), QString::fromLatin1(kMailHost));
         QCOMPARE(w->fromField()->text(), kParishAddress);
         QCOMPARE(w->attachmentField()->maxLength(), 71);
         QTest::keyClicks(w->copyField(), QStringLiteral("warden@parish.example"));
         w->subjectField()->setText(subject);
         w->messageField()->setPlainText(body);
         QTest::keyClicks(w->attachmentField(), QStringLiteral("programme.txt;photo.bin"));
-        QSignalSpy finished(w, &MailWindow::sendEnded);
+        QSignalSpy finished(w, SIGNAL(sendEnded()));
         QTest::mouseClick(w->sendButton(), Qt::LeftButton);
         QVERIFY(!w->sendButton()->isEnabled());   // one click, one message
         QVERIFY(finished.wait(30000));
@@ -311,7 +320,7 @@ void TestMail::refusedWithNothingSent_data() {
     QTest::newRow("recipient refused: the server's own words")
         << QStringList{QStringLiteral("--refuse-rcpt"), QStringLiteral("550 5.1.1 No such parishioner here")} << false << Mail::Security::StartTls << ""
         << true << "The server said: 550 5.1.1 No such parishioner here";
-    QTest::newRow("server down") << QStringList{} << true << Mail::Security::StartTls << "" << true << "Could not connect to the mail server 127.0.0.1:";
+    QTest::newRow("server down") << QStringList{} << true << Mail::Security::StartTls << "" << true << QStringLiteral("Could not connect to the mail server %1:").arg(QLatin1String(kMailHost));
 }
 
 void TestMail::refusedWithNothingSent() {
@@ -327,7 +336,11 @@ void TestMail::refusedWithNothingSent() {
         QVERIFY(server->port() > 0);
     }
     Mail::Server s = loopback(down ? closedPort() : server->port(), security, password);
-    if (!trusted) s.caFile.clear();
+    if (!trusted) {
+        // Windows checks the certificate against the machine's own store; Wine's TLS does not.
+        if (HostProcess::underWine()) QSKIP("Wine's TLS takes a certificate no authority vouches for");
+        s.caFile.clear();
+    }
     const Mail::Message m{QStringLiteral("office@parish.example"), {QStringLiteral("a@parish.example")}, {}, QStringLiteral("Notice"), QStringLiteral("Choir."), {}};
     const Mail::Result r = Mail::send(s, m);
     QVERIFY(!r.sent);
@@ -399,13 +412,13 @@ void TestMail::windowReportsTheFailureAndStaysUsable() {
     EmailWindow w({QStringLiteral("EmailContact"), QStringLiteral("undertaker@parish.example"), false});
     QVERIFY(Gui::showActive(&w));
     w.subjectField()->setText(QStringLiteral("Funeral on Friday"));
-    QSignalSpy finished(&w, &MailWindow::sendEnded);
+    QSignalSpy finished(&w, SIGNAL(sendEnded()));
     QTest::mouseClick(w.sendButton(), Qt::LeftButton);
     QVERIFY(finished.wait(30000));
     QCOMPARE(messages.lastCaption(), QStringLiteral("Email Send"));
     const QStringList lines = messages.lastText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), QStringLiteral("Message was not sent"));
-    QVERIFY2(lines.value(1).startsWith(QStringLiteral("Could not connect to the mail server 127.0.0.1:")), qPrintable(messages.lastText()));
+    QVERIFY2(lines.value(1).startsWith(QStringLiteral("Could not connect to the mail server %1:").arg(QLatin1String(kMailHost))), qPrintable(messages.lastText()));
     QVERIFY(!messages.lastText().contains(kPassword));
     QVERIFY(w.isVisible());
     QVERIFY(w.sendButton()->isEnabled());
@@ -440,7 +453,7 @@ void TestMail::letterWindowMakesThePdfAndAttachesIt() {
         QCOMPARE(w->messageField()->toPlainText(), QStringLiteral("You may type a message in this area"));
         w->toField()->setText(QStringLiteral("committee@parish.example"));
         w->subjectField()->setText(QStringLiteral("The fete letter"));
-        QSignalSpy finished(w, &MailWindow::sendEnded);
+        QSignalSpy finished(w, SIGNAL(sendEnded()));
         QTest::mouseClick(w->sendButton(), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
         }();
@@ -528,7 +541,7 @@ void setUpParish(Database& db) {
     std::vector<Record> all = Query(db, TableId::DEFAULTS).fetch(&st);
     QVERIFY(st.ok() && !all.empty());
     for (Record& d : all) {
-        d.set(DEF::SMTP_SERVER, QStringLiteral("127.0.0.1"));
+        d.set(DEF::SMTP_SERVER, QString::fromLatin1(kMailHost));
         d.set(DEF::EMAILADDRESS, kParishAddress);
         d.set(DEF::EMAILPASSWORD, kPassword);
         QVERIFY(db.update(d).ok());

@@ -349,7 +349,9 @@ void TestFrame::helpDocumentFailures() {
     QVERIFY(!DocumentOpener::openOrReport(nullptr, QStringLiteral("Vesperon.Pdf")));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("File not found\nVesperon.Pdf")});
 
+#ifndef Q_OS_WIN
     // Not in the current folder: the manual the build put beside the program is the one opened.
+    // (Which program opens a PDF on Windows is that machine's own setting, not the test's.)
     MainFrame frame;
     messages.clear();
     frame.runFrameCommand(QStringLiteral("ReadHelpFile"));
@@ -363,6 +365,7 @@ void TestFrame::helpDocumentFailures() {
     messages.clear();
     frame.runFrameCommand(QStringLiteral("ReadHelpFile"));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("No program associated with this file\nVesperon.Pdf")});
+#endif
 
     // Codes outside the table show nothing; the table's texts stand as the system has them.
     QCOMPARE(DocumentOpener::message(7), QString());

@@ -83,9 +83,12 @@ QString message(int code) {
 int open(QWidget* owner, const QString& fileName) {
     const QString name = fileName.trimmed();
 #ifdef Q_OS_WIN
-    // The shell looks a relative name up in the current directory, as the help file expects.
+    // A relative name is the current folder's, as the help file expects: the shell alone would
+    // also look beside the program and along the path and open another file of that name.
+    if (name.isEmpty()) return kFileNotFound;
+    const QString path = QDir::toNativeSeparators(QFileInfo(QDir::current(), name).absoluteFilePath());
     HWND hwnd = owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr;
-    const INT_PTR r = reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd, nullptr, reinterpret_cast<LPCWSTR>(name.utf16()), nullptr, L"", SW_SHOWNORMAL));
+    const INT_PTR r = reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd, nullptr, reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
     return int(r);
 #else
     Q_UNUSED(owner);
