@@ -1,4 +1,6 @@
 #include "report/ReportFonts.h"
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
@@ -17,12 +19,22 @@ const Substitute kSubstitutes[] = {
     {"Verdana", "DejaVu Sans"},
     {"Script MT Bold", "Dancing Script"},
 };
+
+// Fonts the program brings with it where the system has none of its own to stand in (the Windows
+// installer puts the script font in "fonts" beside the program); read once, before the first choice.
+void addBundledFonts() {
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(dir.filePath(name));
+}
 }  // namespace
 
 QString ReportFonts::family(const QString& requested) {
     static QMutex mutex;
     static QHash<QString, QString> cache;
     QMutexLocker lock(&mutex);
+    static const bool bundled = (addBundledFonts(), true);
+    Q_UNUSED(bundled);
     auto it = cache.constFind(requested);
     if (it != cache.constEnd()) return *it;
     QString chosen = requested;

@@ -7,3 +7,7 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/Vesperon.Pdf ${CMAKE_BINARY_DIR}/bin/Vespe
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/manual DESTINATION . FILES_MATCHING PATTERN "*.png")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../copyright DESTINATION . RENAME COPYRIGHT.txt)
 
+# The certificates' script font, which Windows has only with some office suites (its licence beside it).
+install(FILES /usr/share/fonts/opentype/dancingscript/DancingScript-Regular.otf
+              /usr/share/fonts/opentype/dancingscript/DancingScript-Bold.otf DESTINATION fonts)
+install(FILES /usr/share/doc/fonts-dancingscript/copyright DESTINATION fonts RENAME DancingScript-COPYRIGHT.txt)

@@ -29,7 +29,7 @@ cli=$(find "$WINEPREFIX/drive_c" -iname vesperon-cli.exe | head -n1)
 [ -n "$cli" ] || { echo "FAIL: nothing was installed"; exit 1; }
 dir=$(dirname "$cli")
 echo "Installed in ${dir#"$WINEPREFIX"/}"
-for f in vesperon.exe vesperon-cli.exe Uninstall.exe Vesperon.Pdf Qt6Core.dll platforms/qwindows.dll; do
+for f in vesperon.exe vesperon-cli.exe Uninstall.exe Vesperon.Pdf Qt6Core.dll platforms/qwindows.dll fonts/DancingScript-Bold.otf; do
   [ -e "$dir/$f" ] || fail "missing $f"
 done
 [ -n "$(find "$users" -iname 'Vesperon.lnk' -path '*Start Menu*')" ] || fail "no Start-menu entry"
