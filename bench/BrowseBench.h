@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -96,17 +95,11 @@ inline double timeJumps(ActiveParishioners& w) {
 }
 
 // The export window as the user drives it, over the first tab's view, into file: its time in ms.
-// during, when given, runs every 50 ms while the export runs (a memory sample, say).
-inline double timeExport(const QString& file, qint64* written, ExportFormat format = ExportFormat::Csv, std::function<void()> during = {}) {
+inline double timeExport(const QString& file, qint64* written, ExportFormat format = ExportFormat::Csv) {
     const BrowseDefinition def = ActiveParishioners::definition();
     return ms([&] {
         CsvExportWindow e(format, BrowseView::ofTab(def.table, def.tabs[0]), def);
         e.fileNameEntry()->setText(file);
-        QTimer sampler;
-        if (during) {
-            QObject::connect(&sampler, &QTimer::timeout, during);
-            sampler.start(50);
-        }
         QTimer::singleShot(0, &e, [&e] { e.startExport(); });
         e.exec();
         *written = e.written();

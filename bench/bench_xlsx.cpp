@@ -16,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 
 namespace {
@@ -35,17 +38,26 @@ int weigh(const QString& folder, const QString& work) {
     const qint64 active = Query(db, TableId::PARISHN).where(Cond::eq(PAR::Inactive, QString())).count();
     std::printf("%lld active parishioners\n", active);
     const double before = rssMb();
+    // Sampled from a thread of its own, so that the workbook's packing at the end is seen too.
+    std::atomic<bool> done{false};
     double highest = before;
-    const auto sample = [&] { highest = std::max(highest, rssMb()); };
+    std::thread sampler([&] {
+        while (!done) {
+            highest = std::max(highest, rssMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
 
     qint64 written = 0;
     const QString xlsx = work + QStringLiteral("/Parishn.xlsx");
     Stopwatch xs;
-    BrowseBench::timeExport(xlsx, &written, ExportFormat::Spreadsheet, sample);
+    BrowseBench::timeExport(xlsx, &written, ExportFormat::Spreadsheet);
     const Times xt = xs.elapsed();
+    done = true;
+    sampler.join();
     if (written != active) qFatal("the workbook has %lld of %lld", written, active);
     const double peak = peakMb();
-    std::printf("  spreadsheet: %.1f s (processor %.1f s), %.1f MB; memory before %.1f MB, highest sampled %.1f MB, process peak %.1f MB\n",
+    std::printf("  spreadsheet: %.1f s (processor %.1f s), %.1f MB; process memory before %.1f MB, highest while writing %.1f MB, peak %.1f MB\n",
                 xt.wall / 1000, xt.cpu / 1000, double(QFileInfo(xlsx).size()) / 1e6, before, highest, peak);
 
     const QString csv = work + QStringLiteral("/Parishn.CSV");
@@ -57,7 +69,8 @@ int weigh(const QString& folder, const QString& work) {
 
     BrowseBench::line("spreadsheet against CSV, elapsed (x times)", xt.wall / ct.wall, "x", 2);
     BrowseBench::line("spreadsheet against CSV, processor (x times)", xt.cpu / ct.cpu, "x", 2);
-    BrowseBench::line("process memory while writing the workbook", peak, "MB", 100);
+    BrowseBench::line("memory the workbook's export added", highest - before, "MB", 100);
+    BrowseBench::line("process memory at its peak", peak, "MB", 100);
     return 0;
 }
 

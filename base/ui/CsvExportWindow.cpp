@@ -4,6 +4,9 @@
 #include "ui/WindowKeeper.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,13 +115,30 @@ void CsvExportWindow::reset() {
 }
 
 void CsvExportWindow::done(int r) {
+    if (m_saving) return;   // the workbook is being packed: the window closes when it is done
     // At the end, and at Exit with the records written so far, the file takes its name. A
-    // workbook is packed first, which takes a moment on a long list.
-    if (m_writer->isOpen() && m_format == ExportFormat::Spreadsheet) {
-        m_text->setText(QStringLiteral("Saving the spreadsheet\u2026"));
-        m_text->repaint();
+    // workbook is packed first, which takes a while on a long list: on another thread, the
+    // window drawn meanwhile.
+    Status st;
+    if (m_format == ExportFormat::Spreadsheet && m_writer->isOpen()) {
+        m_saving = true;
+        m_timer->stop();
+        m_export->setEnabled(false);
+        m_exit->setEnabled(false);
+        m_text->setText(QStringLiteral("%1 Records Exported, saving the spreadsheet\u2026").arg(m_writer->written()));
+        QFutureWatcher<Status> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<Status>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run([w = m_writer.get()] { return w->finish(); }));
+        if (!watcher.isFinished()) loop.exec();
+        st = watcher.result();
+        m_export->setEnabled(true);
+        m_exit->setEnabled(true);
+        m_saving = false;
+    } else {
+        st = m_writer->finish();
     }
-    if (const Status st = m_writer->finish(); !st.ok()) Messages::error(title(m_format), st.message());
+    if (!st.ok()) Messages::error(title(m_format), st.message());
     reset();
     QDialog::done(r);
 }

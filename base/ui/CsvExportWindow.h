@@ -16,6 +16,7 @@ class QTimer;
 // records per timer tick, so the window keeps answering and "Exit" stays usable; it closes
 // by itself on the tick after the last record. Records already written stay when the user leaves
 // with "Exit". A file error stops the export with its message; the user then leaves with "Exit".
+// A workbook is packed at the end on another thread, "Exit" disabled until it is saved.
 class UI_EXPORT CsvExportWindow : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ private:
     QTimer* m_timer;
     bool m_started = false;
     bool m_finished = false;
+    bool m_saving = false;   // a workbook being packed
     qint64 m_batches = 0;
     QElapsedTimer m_shown;   // since the progress was last drawn
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,9 @@ QString reason(lxw_error e, int systemError) {
 }  // namespace
 
 XlsxExport::XlsxExport(const BrowseView& view, const CsvLayout& layout, const QStringList& headings)
-    : ListExport(view, layout), m_headings(headings) {}
+    : ListExport(view, layout), m_headings(headings), m_reading(std::make_unique<Batch>()), m_toWrite(std::make_unique<Batch>()) {
+    m_writer.setMaxThreadCount(1);   // one batch at a time, in row order
+}
 
 XlsxExport::~XlsxExport() { abandon(); }
 
@@ -103,7 +106,7 @@ Status XlsxExport::fail(const char* prefix, const QString& why) {
     return st;
 }
 
-void XlsxExport::widen(unsigned short column, qsizetype chars) {
+void XlsxExport::widen(quint16 column, qsizetype chars) {
     if (chars > m_widths[column]) m_widths[column] = chars;
 }
 
@@ -138,7 +141,7 @@ Status XlsxExport::start(const QString& fileName) {
     m_widths.assign(m_layout.fields.size(), 0);
     for (int c = 0; c < int(m_layout.fields.size()); ++c) {
         const QByteArray h = (c < m_headings.size() ? m_headings[c] : m_layout.header(size_t(c))).toUtf8();
-        widen(c, characters(h) + 1);   // bold is wider
+        widen(quint16(c), characters(h) + 1);   // bold is wider
         if (const lxw_error e = worksheet_write_string(m_sheet, 0, lxw_col_t(c), h.constData(), m_bold); e != LXW_NO_ERROR)
             return fail("Error Adding Header to ", reason(e, 0));
     }
@@ -146,64 +149,124 @@ Status XlsxExport::start(const QString& fileName) {
     return Status();
 }
 
-int XlsxExport::writeCell(unsigned row, unsigned short column, const FieldDef& d, const Row& s, int index) {
+// One cell of a batch, read from the database and waiting for the worksheet.
+struct XlsxExport::Cell {
+    enum Kind : quint8 { Text, Number, Date, Money, Time };
+    quint32 row;
+    quint16 column;
+    Kind kind;
+    double number;
+    qsizetype text;   // Text: where its bytes start in the batch's text, each ended by a NUL
+};
+
+struct XlsxExport::Batch {
+    std::vector<Cell> cells;
+    QByteArray text;
+    void clear() {
+        cells.clear();
+        text.resize(0);   // keeps its room: after the first batch nothing grows
+    }
+    void addText(quint32 row, quint16 column, QByteArrayView bytes) {
+        cells.push_back({row, column, Cell::Text, 0, text.size()});
+        text.append(bytes.data(), bytes.size());
+        text.append('\0');
+    }
+    void addNumber(quint32 row, quint16 column, Cell::Kind kind, double n) { cells.push_back({row, column, kind, n, 0}); }
+};
+
+void XlsxExport::addCell(quint32 row, quint16 column, const FieldDef& d, const Row& s, int index) {
+    Batch& b = *m_reading;
     switch (d.type) {
     case FieldType::Text:
     case FieldType::Memo: {
         QByteArrayView text = trimmed(s.bytes(index));
-        if (text.isEmpty()) return LXW_NO_ERROR;
+        if (text.isEmpty()) return;
         qsizetype chars = characters(text);
         if (chars > kMaxCellCharacters) {
             text = text.first(firstCharacters(text, kMaxCellCharacters));
             chars = kMaxCellCharacters;
         }
-        m_cell.resize(text.size());   // keeps its room from cell to cell
-        std::memcpy(m_cell.data(), text.data(), size_t(text.size()));
         widen(column, chars);
-        return worksheet_write_string(m_sheet, row, column, m_cell.constData(), nullptr);
+        b.addText(row, column, text);
+        return;
     }
     case FieldType::Date: {
         const qint64 serial = s.integer(index);
-        if (serial <= 0) return LXW_NO_ERROR;
+        if (serial <= 0) return;
         const QDate day = Date(serial).toQDate();
         widen(column, 10);
-        if (day >= kFirstTrueDay) return worksheet_write_number(m_sheet, row, column, double(kDayZero.daysTo(day)), m_date);
-        m_cell = dateText(day).toLatin1();
-        return worksheet_write_string(m_sheet, row, column, m_cell.constData(), nullptr);
+        if (day >= kFirstTrueDay) b.addNumber(row, column, Cell::Date, double(kDayZero.daysTo(day)));
+        else b.addText(row, column, dateText(day).toLatin1());
+        return;
     }
     case FieldType::Money: {
         const qint64 cents = s.integer(index);
         widen(column, Money::fromCents(cents).toPlain().size());
-        return worksheet_write_number(m_sheet, row, column, double(cents) / 100.0, m_money);
+        b.addNumber(row, column, Cell::Money, double(cents) / 100.0);
+        return;
     }
     case FieldType::Int: {
         const qint64 n = s.integer(index);
         if (IdentityNumber::isNumberField(d)) {
-            if (n <= 0) return LXW_NO_ERROR;
-            m_cell = QByteArray::number(n).rightJustified(IdentityNumber::kDigits, '0');
-            widen(column, m_cell.size());
-            return worksheet_write_string(m_sheet, row, column, m_cell.constData(), nullptr);
+            if (n <= 0) return;
+            const QByteArray digits = QByteArray::number(n).rightJustified(IdentityNumber::kDigits, '0');
+            widen(column, digits.size());
+            b.addText(row, column, digits);
+            return;
         }
         widen(column, QByteArray::number(n).size());
-        return worksheet_write_number(m_sheet, row, column, double(n), nullptr);
+        b.addNumber(row, column, Cell::Number, double(n));
+        return;
     }
     case FieldType::Time: {
         // Hundredths of a second since midnight, plus one; 0 is no time.
         const qint64 t = s.integer(index);
-        if (t <= 0) return LXW_NO_ERROR;
+        if (t <= 0) return;
         widen(column, 8);
-        return worksheet_write_number(m_sheet, row, column, double(t - 1) / 8640000.0, m_time);
+        b.addNumber(row, column, Cell::Time, double(t - 1) / 8640000.0);
+        return;
     }
     }
-    return LXW_NO_ERROR;
+}
+
+// On the export's own thread: the batch's cells into the worksheet; the reason if that failed.
+std::optional<QString> XlsxExport::writeCells(const Batch& b) {
+    const Platform::PointDecimals point;   // the rows' numbers are printed as they are written
+    for (const Cell& c : b.cells) {
+        errno = 0;
+        const lxw_error e = c.kind == Cell::Text ? worksheet_write_string(m_sheet, c.row, c.column, b.text.constData() + c.text, nullptr)
+                                                 : worksheet_write_number(m_sheet, c.row, c.column, c.number,
+                                                                          c.kind == Cell::Date    ? m_date
+                                                                          : c.kind == Cell::Money ? m_money
+                                                                          : c.kind == Cell::Time  ? m_time
+                                                                                                  : nullptr);
+        if (e != LXW_NO_ERROR) return reason(e, errno);
+    }
+    return sheetProblem();
+}
+
+// The library does not look at its writes to the worksheet's temporary file: a full disk there
+// would give a workbook cut short. Asked after each batch and before the workbook is made.
+std::optional<QString> XlsxExport::sheetProblem() {
+    FILE* f = m_sheet->optimize_tmpfile;
+    errno = 0;
+    if (f && fflush(f) == 0 && !ferror(f)) return std::nullopt;
+    if (errno) return QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("the temporary folder %1 could not be written").arg(QDir::toNativeSeparators(Platform::tempFolder()));
+}
+
+Status XlsxExport::waitForWrite() {
+    if (!m_writing.isValid()) return Status();
+    const std::optional<QString> failed = m_writing.result();
+    m_writing = {};
+    if (failed) return fail("Error Adding Record to ", *failed);
+    return Status();
 }
 
 Status XlsxExport::writeBatch(int max, bool* finished) {
     *finished = false;
     if (!isOpen()) return Status::error(QStringLiteral("Error Adding Record to ") + (m_file ? m_file->target() : QString()));
-    const Platform::PointDecimals point;   // the rows' numbers are printed as they are written
-    lxw_error failed = LXW_NO_ERROR;
-    int failedErrno = 0;
+    m_reading->clear();
     int n = 0;
     const Status st = readBatch(
         max,
@@ -211,12 +274,7 @@ Status XlsxExport::writeBatch(int max, bool* finished) {
             ++m_row;
             for (size_t i = 0; i < m_layout.fields.size(); ++i) {
                 const FieldRef& f = m_layout.fields[i];
-                errno = 0;
-                const lxw_error e = lxw_error(writeCell(m_row, static_cast<unsigned short>(i), f.def(), s, f.index));
-                if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR) {
-                    failed = e;
-                    failedErrno = errno;
-                }
+                addCell(m_row, quint16(i), f.def(), s, f.index);
             }
         },
         &n, finished);
@@ -224,29 +282,22 @@ Status XlsxExport::writeBatch(int max, bool* finished) {
         abandon();
         return st;
     }
-    if (failed != LXW_NO_ERROR) return fail("Error Adding Record to ", reason(failed, failedErrno));
-    if (const Status kept = sheetKept(); !kept.ok()) return kept;
+    // The batch goes to the worksheet on the export's thread while the next one is read.
+    if (const Status written = waitForWrite(); !written.ok()) return written;
+    if (!m_reading->cells.empty()) {
+        std::swap(m_reading, m_toWrite);
+        m_writing = QtConcurrent::run(&m_writer, [this] { return writeCells(*m_toWrite); });
+    }
     m_written += n;
     return Status();
 }
 
-// The library does not look at its writes to the worksheet's temporary file: a full disk there
-// would give a workbook cut short. Asked here, after each batch and before the workbook is made.
-Status XlsxExport::sheetKept() {
-    FILE* f = m_sheet->optimize_tmpfile;
-    errno = 0;
-    if (f && fflush(f) == 0 && !ferror(f)) return Status();
-    const int systemError = errno;
-    return fail("Error Adding Record to ",
-                systemError ? QString::fromLocal8Bit(std::strerror(systemError))
-                            : QStringLiteral("the temporary folder %1 could not be written").arg(QDir::toNativeSeparators(Platform::tempFolder())));
-}
-
 Status XlsxExport::finish() {
     if (!isOpen()) return Status();
+    if (const Status written = waitForWrite(); !written.ok()) return written;
+    if (const auto problem = sheetProblem()) return fail("Error Adding Record to ", *problem);
     for (size_t c = 0; c < m_widths.size(); ++c)
         worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), std::min(kMaxColumnWidth, double(m_widths[c]) + 1.5), nullptr);
-    if (const Status kept = sheetKept(); !kept.ok()) return kept;
     lxw_error e;
     int systemError = 0;
     {
@@ -266,6 +317,9 @@ Status XlsxExport::finish() {
 }
 
 void XlsxExport::abandon() {
+    // The worksheet stays until the batch being written is done with it.
+    if (m_writing.isValid()) m_writing.waitForFinished();
+    m_writing = {};
     // The worksheet's temporary file goes with the workbook (the library leaves it open when a
     // workbook is not closed); the target is not touched.
     if (m_sheet && m_sheet->optimize_tmpfile) {

@@ -2,8 +2,11 @@
 #include "ui/UiExport.h"
 #include "ui/ListExport.h"
 #include "core/SafeFile.h"
+#include <QFuture>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct lxw_workbook;
@@ -19,7 +22,8 @@ struct lxw_format;
 // as their longest value.
 //
 // Rows go to the worksheet's temporary file as they are written (memory stays flat however long
-// the list); finish() packs the workbook under a temporary name beside the target (see
+// the list), on a thread of the export's own while the next batch is read; a write that failed
+// is reported by the next call. finish() packs the workbook under a temporary name beside the target (see
 // SafeFile), which then takes the target's name.
 class UI_EXPORT XlsxExport : public ListExport {
 public:
@@ -41,10 +45,14 @@ public:
     bool isOpen() const override { return m_book != nullptr; }
 
 private:
+    struct Cell;
+    struct Batch;
     Status fail(const char* prefix, const QString& reason);
-    Status sheetKept();
-    int writeCell(unsigned row, unsigned short column, const FieldDef& def, const Row& s, int index);
-    void widen(unsigned short column, qsizetype characters);
+    void addCell(quint32 row, quint16 column, const FieldDef& def, const Row& s, int index);
+    std::optional<QString> writeCells(const Batch& b);
+    std::optional<QString> sheetProblem();
+    Status waitForWrite();
+    void widen(quint16 column, qsizetype characters);
 
     QStringList m_headings;
     std::unique_ptr<SafeFile> m_file;
@@ -55,7 +63,10 @@ private:
     lxw_format* m_date = nullptr;
     lxw_format* m_money = nullptr;
     lxw_format* m_time = nullptr;
-    unsigned m_row = 0;           // the last row written; the headings are row 0
+    quint32 m_row = 0;            // the last row read; the headings are row 0
     std::vector<qsizetype> m_widths;
-    QByteArray m_cell;            // a text cell's value, ended by a NUL as the library wants
+    std::unique_ptr<Batch> m_reading;   // the batch being read
+    std::unique_ptr<Batch> m_toWrite;   // the batch being written meanwhile
+    QFuture<std::optional<QString>> m_writing;   // its failure's reason, if it failed
+    QThreadPool m_writer;
 };
