@@ -9,6 +9,7 @@
 // memory is the export's.
 #include "BrowseBench.h"
 #include "Stopwatch.h"
+#include <cstring>
 #include "core/Installation.h"
 #include "core/Query.h"
 #include <QApplication>
@@ -23,13 +24,16 @@
 
 namespace {
 
-double rssMb() {
+// A figure of the process's memory from /proc/self/status: "VmRSS:" now, "VmHWM:" its peak (this
+// process image's own: the peak getrusage() gives carries the filling parent's over exec).
+double statusMb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key)) return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
+double rssMb() { return statusMb("VmRSS:"); }
 
 int weigh(const QString& folder, const QString& work) {
     Database::setDataFolder(folder);
@@ -56,7 +60,7 @@ int weigh(const QString& folder, const QString& work) {
     done = true;
     sampler.join();
     if (written != active) qFatal("the workbook has %lld of %lld", written, active);
-    const double peak = peakMb();
+    const double peak = statusMb("VmHWM:");
     std::printf("  spreadsheet: %.1f s (processor %.1f s), %.1f MB; process memory before %.1f MB, highest while writing %.1f MB, peak %.1f MB\n",
                 xt.wall / 1000, xt.cpu / 1000, double(QFileInfo(xlsx).size()) / 1e6, before, highest, peak);
 

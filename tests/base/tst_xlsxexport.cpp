@@ -27,6 +27,7 @@ private slots:
     void headingsInWords_data();
     void headingsInWords();
     void parishionersAsTheScreenShowsThem();
+    void amountsAndChequeNumbersFromTheCommandLine_data();
     void amountsAndChequeNumbersFromTheCommandLine();
     void fileErrorsLeaveNothing_data();
     void fileErrorsLeaveNothing();
@@ -38,12 +39,21 @@ private:
     QList<QStringList> readBack(const QString& xlsx);
     QTemporaryDir m_cwd;
     QString m_noSpreadsheet;   // why the workbooks cannot be read back here, if they cannot
+    QTemporaryDir m_locales;   // a locale that writes a decimal comma, made for the test
+    bool m_commaLocale = false;
 };
 
 void TestXlsxExport::initTestCase() {
     QDir::setCurrent(m_cwd.path());
     const HostProcess::Result r = HostProcess::run(QStringLiteral("soffice"), {QStringLiteral("--version")}, 120000);
     if (r.code != 0) m_noSpreadsheet = QStringLiteral("LibreOffice (soffice) is not installed: the workbooks cannot be read back");
+#ifndef Q_OS_WIN
+    // German numbers ("1234,50"), compiled here from the C library's own locale sources.
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                   m_locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+    m_commaLocale = localedef.waitForFinished(60000) && localedef.exitCode() == 0;
+#endif
 }
 
 QList<QStringList> TestXlsxExport::readBack(const QString& xlsx) {
@@ -138,10 +148,24 @@ void TestXlsxExport::parishionersAsTheScreenShowsThem() {
             {"Parishioner Memo", "Moved to Durban\nin 2010"}});
 }
 
+void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C locale") << QString();
+    // The library prints numbers with the C library, which follows the user's locale.
+    QTest::newRow("a locale with a decimal comma") << QStringLiteral("de_DE.UTF-8");
+}
+
 // Amounts are numbers with two decimals and cheque numbers keep their zeros, through
-// "vesperon-cli export-xlsx" with a tab chosen.
+// "vesperon-cli export-xlsx" with a tab chosen, whatever the user's locale.
 void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine() {
+    QFETCH(QString, locale);
     if (!m_noSpreadsheet.isEmpty()) QSKIP(qPrintable(m_noSpreadsheet));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!locale.isEmpty()) {
+        if (!m_commaLocale) QSKIP("no locale with a decimal comma could be made here (localedef)");
+        environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    }
     TestData data;
     struct Cheque {
         Date date;
@@ -160,7 +184,8 @@ void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine() {
     }
     const QString file = m_cwd.filePath(QStringLiteral("cheques.xlsx"));
     const CliRun run = CliRun::run(data.cliArgs() << QStringLiteral("export-xlsx") << QStringLiteral("Cheques") << QStringLiteral("--tab")
-                                                  << QStringLiteral("By Date") << QStringLiteral("--out") << file);
+                                                  << QStringLiteral("By Date") << QStringLiteral("--out") << file,
+                                    {}, {}, environment);
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QVERIFY(run.out.startsWith(QStringLiteral("3 Records Exported to ")));
     const QList<QStringList> cells = readBack(file);
