@@ -282,6 +282,8 @@ Status XlsxExport::writeBatch(int max, bool* finished) {
         abandon();
         return st;
     }
+    if (m_row >= LXW_ROW_MAX)
+        return fail("Error Adding Record to ", QStringLiteral("a spreadsheet holds no more than %1 records below its headings").arg(LXW_ROW_MAX - 1));
     // The batch goes to the worksheet on the export's thread while the next one is read.
     if (const Status written = waitForWrite(); !written.ok()) return written;
     if (!m_reading->cells.empty()) {

@@ -29,6 +29,7 @@ private slots:
     void parishionersAsTheScreenShowsThem();
     void amountsAndChequeNumbersFromTheCommandLine_data();
     void amountsAndChequeNumbersFromTheCommandLine();
+    void exitKeepsAWholeWorkbookOfWhatWasWritten();
     void fileErrorsLeaveNothing_data();
     void fileErrorsLeaveNothing();
     void aDiskFullMidwayLeavesNothing();
@@ -162,6 +163,9 @@ void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine() {
     if (!m_noSpreadsheet.isEmpty()) QSKIP(qPrintable(m_noSpreadsheet));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!locale.isEmpty()) {
+#ifdef Q_OS_WIN
+        QSKIP("a Windows program's C library keeps its own numbers: the user's locale does not reach it");
+#endif
         if (!m_commaLocale) QSKIP("no locale with a decimal comma could be made here (localedef)");
         environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
         environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -196,6 +200,39 @@ void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine() {
         {"2024/03/01", "0.00", "9", "", ""},
     };
     QCOMPARE(cells, expected);
+}
+
+// Exit while the records are being written: the workbook of those written so far is saved, whole,
+// and the window closes once it is.
+void TestXlsxExport::exitKeepsAWholeWorkbookOfWhatWasWritten() {
+    if (!m_noSpreadsheet.isEmpty()) QSKIP(qPrintable(m_noSpreadsheet));
+    TestData data;
+    {
+        Transaction tx(data.db());
+        for (int i = 0; i < 5000; ++i) {
+            Record r(TableId::PARISHN);
+            r.set(PAR::Surname, QStringLiteral("S%1").arg(i));
+            QVERIFY(data.db().insert(r).ok());
+        }
+        QVERIFY(tx.commit().ok());
+    }
+    const BrowseDefinition d = ActiveParishioners::definition();
+    const QString file = m_cwd.filePath(QStringLiteral("partial.xlsx"));
+    CsvExportWindow w(ExportFormat::Spreadsheet, BrowseView::ofTab(d.table, d.tabs[0]), d);
+    Gui::runWith(w, [&] { return w.exec(); }, [&] {
+        w.fileNameEntry()->setText(file);
+        QTest::mouseClick(w.exportButton(), Qt::LeftButton);
+        for (int i = 0; i < 1000 && w.written() < 300; ++i) QCoreApplication::processEvents();
+        QVERIFY(w.running());
+        QTest::mouseClick(w.exitButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+    });
+    const qint64 written = w.written();
+    QVERIFY(written > 0 && written < 5000);
+    const QList<QStringList> cells = readBack(file);
+    QCOMPARE(qint64(cells.size()), written + 1);
+    const qsizetype surname = cells[0].indexOf(QStringLiteral("Surname"));
+    QCOMPARE(cells.last().value(surname), QStringLiteral("S%1").arg(written - 1));
 }
 
 void TestXlsxExport::fileErrorsLeaveNothing_data() {
