@@ -311,6 +311,9 @@ Status XlsxExport::finish() {
     m_book = nullptr;
     m_sheet = nullptr;
     if (e != LXW_NO_ERROR) return fail("Error Adding Record to ", reason(e, systemError));
+    // The library opens the file by a name of its own making: an empty temporary means the
+    // workbook went elsewhere, and an empty file must not take the target's place.
+    if (QFileInfo(m_file->temporaryPath()).size() == 0) return fail("Error Adding Record to ", QStringLiteral("the spreadsheet could not be written"));
     const Status st = m_file->commit();
     const QString name = m_file->target();
     m_file.reset();

@@ -186,7 +186,9 @@ void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine() {
         r.set(CHE::IssuedTo, c.to);
         QVERIFY(data.db().insert(r).ok());
     }
-    const QString file = m_cwd.filePath(QStringLiteral("cheques.xlsx"));
+    // A name with a letter outside the Windows code page, which a C library there cannot open
+    // by: the workbook is written through the file's short name.
+    const QString file = m_cwd.filePath(QStringLiteral("Tjeks Ωmega é.xlsx"));
     const CliRun run = CliRun::run(data.cliArgs() << QStringLiteral("export-xlsx") << QStringLiteral("Cheques") << QStringLiteral("--tab")
                                                   << QStringLiteral("By Date") << QStringLiteral("--out") << file,
                                     {}, {}, environment);
