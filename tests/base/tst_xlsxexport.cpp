@@ -147,6 +147,23 @@ void TestXlsxExport::parishionersAsTheScreenShowsThem() {
             {"Born", "21-Mar"}});
     row(2, {{"Surname", "O\"Neil, Jr"}, {"First Name", "Ann"}, {"No", "2"}, {"Date Confirmed", "1895/06/02"},
             {"Parishioner Memo", "Moved to Durban\nin 2010"}});
+
+    // What the CSV cannot show: the heading row frozen and bold, and the columns fitted (the
+    // memo's wider than the title's), as the workbook's own parts say.
+    const HostProcess::Result parts = HostProcess::run(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                              "print(z.read('xl/worksheets/sheet1.xml').decode()[:5000]); print(z.read('xl/styles.xml').decode())"),
+         HostProcess::hostPath(file)});
+    QCOMPARE(parts.code, 0);
+    const QString xml = QString::fromUtf8(parts.out);
+    QVERIFY(xml.contains(QStringLiteral("ySplit=\"1\"")) && xml.contains(QStringLiteral("state=\"frozen\"")));
+    QVERIFY(xml.contains(QStringLiteral("<b/>")));
+    auto width = [&](const QString& heading) {
+        const QRegularExpression col(QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"([0-9.]+)\"").arg(headings.indexOf(heading) + 1));
+        return col.match(xml).captured(1).toDouble();
+    };
+    QVERIFY2(width(QStringLiteral("Title")) > 0 && width(QStringLiteral("Parishioner Memo")) > width(QStringLiteral("Title")), qPrintable(xml.left(2000)));
 }
 
 void TestXlsxExport::amountsAndChequeNumbersFromTheCommandLine_data() {
