@@ -2,6 +2,7 @@
 // The active parishioner browse weighed as a user meets it, on whichever database the process
 // is set to: each tab opened in a fresh window, the last row, locator jumps, and the CSV export
 // window over the first tab. Shared by the benchmarks of the embedded file and of a server.
+#include "core/Database.h"
 #include "registers/ActiveParishioners.h"
 #include "ui/CsvExportWindow.h"
 #include <QElapsedTimer>
@@ -12,6 +13,27 @@
 #include <vector>
 
 namespace BrowseBench {
+
+// n parishioners, every tenth inactive, in one set-based statement: a million rows in seconds
+// rather than minutes.
+inline void fillParishioners(Database& db, qint64 n) {
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
+        "INSERT INTO PARISHN (Number, Title, Surname, FirstName, Born, BORNDAY, BORNMONTH, BORNNUMERICMONTH, TelNumber, CellNumber, "
+        "HomeAddress1, Town, PCode, NickName, SecondName, IDNumber, Gender, DATEOFBIRTH, EmailAddress, DateBaptised, WhereBaptised, "
+        "Inactive, Tag, ParishionerMemo, _Version) "
+        "SELECT i, 'Mr', 'Surname' || ((i * 7919) % 50000), 'First' || ((i * 104729) % 3000), printf('%02d-Mar', i % 28 + 1), i % 28 + 1, 'Mar', "
+        "(i % 12) + 1, '021 555 ' || (i % 10000), '082' || (i % 1000000), (i % 300) || ' Long Street', 'Town' || ((i * 31) % 500), '7700', "
+        "'Nick', 'Second', 6503215000000 + i, 'Male', '1965/03/21', 'person' || i || '@example.org', 70000 + i % 20000, 'St Mary', "
+        "CASE WHEN i % 10 = 0 THEN '>' ELSE '' END, '', 'A memo for parishioner ' || i, 1 FROM n")
+                            .arg(n);
+    Transaction tx(db);
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-400000")).ok()) qFatal("fill: the cache cannot be set");
+    const Status st = db.exec(sql);
+    if (!st.ok()) qFatal("fill: %s", qPrintable(st.message()));
+    if (!tx.commit().ok()) qFatal("fill: commit failed");
+    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) qFatal("fill: the cache cannot be set back");
+}
 
 template <class F>
 double ms(F f) {
@@ -72,12 +94,12 @@ inline double timeJumps(ActiveParishioners& w) {
     return worst;
 }
 
-// The export window as the user drives it, over the first tab's view, into csv: its time in ms.
-inline double timeExport(const QString& csv, qint64* written) {
+// The export window as the user drives it, over the first tab's view, into file: its time in ms.
+inline double timeExport(const QString& file, qint64* written, ExportFormat format = ExportFormat::Csv) {
     const BrowseDefinition def = ActiveParishioners::definition();
     return ms([&] {
-        CsvExportWindow e(BrowseView::ofTab(def.table, def.tabs[0]), def.csv);
-        e.fileNameEntry()->setText(csv);
+        CsvExportWindow e(format, BrowseView::ofTab(def.table, def.tabs[0]), def);
+        e.fileNameEntry()->setText(file);
         QTimer::singleShot(0, &e, [&e] { e.startExport(); });
         e.exec();
         *written = e.written();

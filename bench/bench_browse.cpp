@@ -30,26 +30,6 @@ double rssMb() {
     return -1;
 }
 
-// One set-based statement: a million rows in seconds rather than minutes.
-void fill(Database& db, qint64 n) {
-    const QString sql = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
-        "INSERT INTO PARISHN (Number, Title, Surname, FirstName, Born, BORNDAY, BORNMONTH, BORNNUMERICMONTH, TelNumber, CellNumber, "
-        "HomeAddress1, Town, PCode, NickName, SecondName, IDNumber, Gender, DATEOFBIRTH, EmailAddress, DateBaptised, WhereBaptised, "
-        "Inactive, Tag, ParishionerMemo, _Version) "
-        "SELECT i, 'Mr', 'Surname' || ((i * 7919) % 50000), 'First' || ((i * 104729) % 3000), printf('%02d-Mar', i % 28 + 1), i % 28 + 1, 'Mar', "
-        "(i % 12) + 1, '021 555 ' || (i % 10000), '082' || (i % 1000000), (i % 300) || ' Long Street', 'Town' || ((i * 31) % 500), '7700', "
-        "'Nick', 'Second', 6503215000000 + i, 'Male', '1965/03/21', 'person' || i || '@example.org', 70000 + i % 20000, 'St Mary', "
-        "CASE WHEN i % 10 = 0 THEN '>' ELSE '' END, '', 'A memo for parishioner ' || i, 1 FROM n")
-                            .arg(n);
-    Transaction tx(db);
-    if (!db.exec(QStringLiteral("PRAGMA cache_size=-400000")).ok()) qFatal("fill: the cache cannot be set");
-    const Status st = db.exec(sql);
-    if (!st.ok()) qFatal("fill: %s", qPrintable(st.message()));
-    if (!tx.commit().ok()) qFatal("fill: commit failed");
-    if (!db.exec(QStringLiteral("PRAGMA cache_size=-65536")).ok()) qFatal("fill: the cache cannot be set back");
-}
-
 using BrowseBench::ms;
 using BrowseBench::line;
 
@@ -79,7 +59,7 @@ int main(int argc, char** argv) {
     if (Query(*Database::current(&st), TableId::PARISHN).count() != records) {
         Database& filling = *Database::current(&st);
         if (!filling.exec(QStringLiteral("DELETE FROM PARISHN")).ok()) qFatal("the old rows cannot be removed");
-        const double fillMs = ms([&] { fill(filling, records); });
+        const double fillMs = ms([&] { BrowseBench::fillParishioners(filling, records); });
         std::printf("filled %lld parishioners in %.1f s\n", records, fillMs / 1000);
     }
     // What follows is weighed: start from a connection that has not done the filling.

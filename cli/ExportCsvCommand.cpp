@@ -2,7 +2,7 @@
 #include "core/Database.h"
 #include "registers/Corvane.h"
 #include "ui/BrowseRegistry.h"
-#include "ui/CsvExport.h"
+#include "ui/ListExport.h"
 
 namespace {
 
@@ -10,17 +10,18 @@ namespace {
 // naming the library here keeps the linker from leaving it out.
 void loadBrowses() { Corvane::context(); }
 
-int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
+// export-csv and export-xlsx: the same options, the same records; only the file differs.
+int runExport(ExportFormat format, const CliArgs& a, QTextStream& out, QTextStream& err) {
     const QStringList& p = a.positional();
     loadBrowses();
-    const QString usage = Cli::usagePrefix() + QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE");
+    const QString usage = Cli::usagePrefix() + p.value(0) + QStringLiteral(" PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE");
     if (p.size() != 2) {
         err << usage << "\n";
         return 2;
     }
     const std::optional<BrowseDefinition> def = BrowseRegistry::find(p[1]);
     if (!def) {
-        err << "vesperon-cli: no browse \"" << p[1] << "\" exports to CSV; known: " << BrowseRegistry::names().join(QStringLiteral(", ")) << "\n";
+        err << "vesperon-cli: no browse \"" << p[1] << "\" exports to " << (format == ExportFormat::Csv ? "CSV" : "a spreadsheet") << "; known: " << BrowseRegistry::names().join(QStringLiteral(", ")) << "\n";
         return 2;
     }
     int tab = 0;
@@ -65,11 +66,11 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
             return st.code() == Status::Invalid ? 2 : 1;
         }
     }
-    CsvExport csv(view, def->csv);
-    Status st = csv.start(*file);
+    const std::unique_ptr<ListExport> writer = ListExport::make(format, view, *def);
+    Status st = writer->start(*file);
     bool finished = false;
-    while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
-    if (st.ok()) st = csv.finish();
+    while (st.ok() && !finished) st = writer->writeBatch(1000, &finished);
+    if (st.ok()) st = writer->finish();
     if (view.run) {
         const Status removed = db->removeRun(view.table, view.run);
         if (st.ok()) st = removed;
@@ -78,11 +79,15 @@ int runExport(const CliArgs& a, QTextStream& out, QTextStream& err) {
         err << "vesperon-cli: " << st.message() << "\n";
         return 1;
     }
-    out << csv.written() << " Records Exported to " << *file << "\n";
+    out << writer->written() << " Records Exported to " << *file << "\n";
     return 0;
 }
 
 }  // namespace
 
 VESPERON_CLI_COMMAND(exportCsv, QStringLiteral("export-csv"), QStringLiteral("export-csv PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE   a browse's records as its \"Export to CSV\" writes them (--month: the birthday and anniversary month lists)"),
-                     runExport, {Cli::text("--out", "FILE"), Cli::text("--tab", "TAB"), Cli::choice("--month", Cli::months())})
+                     [](const CliArgs& a, QTextStream& out, QTextStream& err) { return runExport(ExportFormat::Csv, a, out, err); },
+                     {Cli::text("--out", "FILE"), Cli::text("--tab", "TAB"), Cli::choice("--month", Cli::months())})
+VESPERON_CLI_COMMAND(exportXlsx, QStringLiteral("export-xlsx"), QStringLiteral("export-xlsx PROCEDURE [--tab \"TAB\"] [--month Mon] --out FILE  the same records as a spreadsheet, as its \"Export to Spreadsheet\" writes them"),
+                     [](const CliArgs& a, QTextStream& out, QTextStream& err) { return runExport(ExportFormat::Spreadsheet, a, out, err); },
+                     {Cli::text("--out", "FILE"), Cli::text("--tab", "TAB"), Cli::choice("--month", Cli::months())})

@@ -9,7 +9,7 @@
 #include "report/TextOutput.h"
 #include "reports/Scrivel.h"
 #include "reports/TrialBalanceCheck.h"
-#include "ui/CsvExport.h"
+#include "ui/ListExport.h"
 #include "ui/DateRangeWindow.h"
 #include <QDir>
 #include <QRegularExpression>
@@ -39,7 +39,7 @@ std::optional<Money> amount(const CliArgs& a, const QString& name, QTextStream& 
 int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     Scrivel::INIT(nullptr, nullptr);
     if (a.positional().size() != 1) {
-        err << Cli::usagePrefix() << "trial-balance --start D --end D --opening X --closing Y [--csv FILE] [--pdf FILE | --text FILE]\n";
+        err << Cli::usagePrefix() << "trial-balance --start D --end D --opening X --closing Y [--csv FILE] [--xlsx FILE] [--pdf FILE | --text FILE]\n";
         return 2;
     }
     const auto start = date(a, QStringLiteral("--start"), err);
@@ -97,15 +97,18 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
     out << QStringLiteral("Totals:").leftJustified(54) << money.formatMoney(totals.debit) << money.formatMoney(totals.credit) << "\n";
     const TrialBalanceCheck check{*opening, *closing, totals.credit, totals.debit};
 
-    if (const auto csvFile = a.option(QStringLiteral("--csv"))) {
+    // The browse's exports of the balance, as its window's buttons write them.
+    for (const auto& [option, format] : {std::pair{QStringLiteral("--csv"), ExportFormat::Csv}, std::pair{QStringLiteral("--xlsx"), ExportFormat::Spreadsheet}}) {
+        const auto file = a.option(option);
+        if (!file) continue;
         const BrowseDefinition def = TrialBalanceWindow::definition();
         BrowseView view = BrowseView::ofTab(def.table, def.tabs.front());
         view.run = run;
-        CsvExport csv(view, def.csv);
-        st = csv.start(*csvFile);
+        const std::unique_ptr<ListExport> writer = ListExport::make(format, view, def);
+        st = writer->start(*file);
         bool finished = false;
-        while (st.ok() && !finished) st = csv.writeBatch(1000, &finished);
-        if (st.ok()) st = csv.finish();
+        while (st.ok() && !finished) st = writer->writeBatch(1000, &finished);
+        if (st.ok()) st = writer->finish();
         if (!st.ok()) {
             err << "vesperon-cli: " << st.message() << "\n";
             return 1;
@@ -135,7 +138,7 @@ int runTrialBalance(const CliArgs& a, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 VESPERON_CLI_COMMAND(trialBalance, QStringLiteral("trial-balance"),
-                     QStringLiteral("trial-balance --start YYYY/MM/DD --end YYYY/MM/DD --opening X --closing Y [--csv FILE] [--pdf FILE | --text FILE]"),
+                     QStringLiteral("trial-balance --start YYYY/MM/DD --end YYYY/MM/DD --opening X --closing Y [--csv FILE] [--xlsx FILE] [--pdf FILE | --text FILE]"),
                      runTrialBalance,
                      {Cli::date("--start"), Cli::date("--end"), Cli::text("--opening", "X"), Cli::text("--closing", "Y"), Cli::text("--csv", "FILE"),
-                      Cli::text("--pdf", "FILE"), Cli::text("--text", "FILE")})
+                      Cli::text("--xlsx", "FILE"), Cli::text("--pdf", "FILE"), Cli::text("--text", "FILE")})

@@ -41,6 +41,7 @@ StandardButton standard(BrowseAction a) {
     case BrowseAction::Delete: return {"&Delete", "Delete the Record"};
     case BrowseAction::Select: return {"&Select", "Select the Record"};
     case BrowseAction::Export: return {"Export to CSV", "Export the records to a CSV file"};
+    case BrowseAction::ExportSpreadsheet: return {"Export to Spreadsheet", "Export the records to a spreadsheet (.xlsx)"};
     case BrowseAction::Import: return {"Import from CSV\u2026", "Add records from a CSV file"};
     case BrowseAction::Close: return {"&Close", "Close Window"};
     }
@@ -243,7 +244,13 @@ QPushButton* BrowseWindow::addStandardButton(BrowseAction action, const QStringL
     case BrowseAction::Change: return addButton(text, tips, [this] { changeRecord(); }, [this] { return m_form && hasRecord(); });
     case BrowseAction::Delete: return addButton(text, tips, [this] { deleteRecord(); }, [this] { return m_form && hasRecord(); });
     case BrowseAction::Select: return addButton(text, tips, [this] { selectRecord(); }, [this] { return m_selectMode && hasRecord(); });
-    case BrowseAction::Export: return addButton(text, tips, [this] { exportCsv(); }, [this] { return !m_def.csv.isEmpty(); });
+    case BrowseAction::Export: {
+        QPushButton* b = addButton(text, tips, [this] { exportCsv(); }, [this] { return !m_def.csv.isEmpty(); });
+        addStandardButton(BrowseAction::ExportSpreadsheet);
+        return b;
+    }
+    case BrowseAction::ExportSpreadsheet:
+        return addButton(text, tips, [this] { exportSpreadsheet(); }, [this] { return !m_def.csv.isEmpty(); });
     case BrowseAction::Close: return addButton(text, tips, [this] { closeWindow(); });
     }
     return nullptr;
@@ -594,6 +601,12 @@ void BrowseWindow::selectRecord() {
 void BrowseWindow::exportCsv() {
     if (m_def.csv.isEmpty()) return;
     CsvExportWindow w(currentView(), m_def.csv, this);
+    w.exec();
+}
+
+void BrowseWindow::exportSpreadsheet() {
+    if (m_def.csv.isEmpty()) return;
+    CsvExportWindow w(ExportFormat::Spreadsheet, currentView(), m_def, this);
     w.exec();
 }
 

@@ -26,7 +26,7 @@ class WindowKeeper;
 // declares what is its own; the framework does the rest: reading the rows on screen, locators,
 // header-click sort (ascending, then descending on the second click; the tab's own order when a
 // tab is chosen again; forgotten on close), the insert/change/delete rules with the update form,
-// selection, CSV export, enable rules, row colours, window geometry in the INI file, the focus
+// selection, CSV and spreadsheet export, enable rules, row colours, window geometry in the INI file, the focus
 // highlight and naming the procedure to the error manager.
 //
 // How a screen declares itself (see registers/Wards.cpp for a small one, registers/
@@ -63,7 +63,9 @@ class WindowKeeper;
 // Import: "Import from CSV…", for a table import-csv may load; it goes with the Insert button's
 // rights (shown only beside an Insert button, enabled when that is) and with the same checks
 // as the table's form.
-enum class BrowseAction { Insert, Change, Delete, Select, Export, Import, Close };
+// Export: "Export to CSV", and beside it "Export to Spreadsheet" (the same records as a workbook),
+// which comes with it.
+enum class BrowseAction { Insert, Change, Delete, Select, Export, ExportSpreadsheet, Import, Close };
 
 class UI_EXPORT BrowseWindow : public QWidget {
     Q_OBJECT
@@ -128,6 +130,7 @@ public:
     // window opened, or null when there is no record.
     HistoryWindow* showHistory();
     void exportCsv();
+    void exportSpreadsheet();
     // Checks the file, shows what it would add and every problem, then loads it if the user
     // chooses; an empty name asks for the file.
     void importCsv(const QString& fileName = QString());

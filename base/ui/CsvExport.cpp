@@ -73,8 +73,7 @@ void endLine(QByteArray& out, qsizetype start) {
 
 }  // namespace
 
-CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : m_view(view), m_layout(layout) {
-    for (const FieldRef& f : m_layout.fields) m_fieldIndexes.push_back(f.index);
+CsvExport::CsvExport(const BrowseView& view, const CsvLayout& layout) : ListExport(view, layout) {
     m_writer.setMaxThreadCount(1);   // one batch at a time, in order
 }
 
@@ -98,8 +97,7 @@ Status CsvExport::fileError(const char* prefix, const QString& reason) {
 
 Status CsvExport::start(const QString& fileName) {
     abandon();
-    m_written = 0;
-    m_last.reset();
+    rewind();
     m_file = std::make_unique<SafeFile>(fileName);
     if (const Status st = m_file->open(); !st.ok()) return fileError("Error Creating ", st.message());
     const QByteArray header = headerLine();
@@ -151,42 +149,27 @@ QByteArray CsvExport::line(const Record& r) const {
 Status CsvExport::writeBatch(int max, bool* finished) {
     *finished = false;
     if (!isOpen()) return Status::error(QStringLiteral("Error Adding Record to ") + (m_file ? m_file->target() : QString()));
-    Status st;
-    Database* db = Database::current(&st);
-    if (!db) {
-        abandon();
-        return st;
-    }
-    // A server answers each batch across the network: fewer, larger batches.
-    if (db->engine() == Database::Engine::Server) max = std::max(max, 10000);
-    Query q = m_view.query(*db);
-    if (m_last) q.after(*m_last);
-    q.only(m_fieldIndexes).limit(max);
     m_chunk.resize(0);   // keeps its room: after the first batch, lines are added without growing it
     int n = 0;
     // Straight from the statement: the values are formatted from their stored bytes.
-    st = q.forEachRow([&](const Row& s) {
-        const qsizetype start = m_chunk.size();
-        for (size_t i = 0; i < m_layout.fields.size(); ++i) {
-            if (i) m_chunk += ',';
-            const FieldRef& f = m_layout.fields[i];
-            const FieldDef& d = f.def();
-            if (d.type == FieldType::Text || d.type == FieldType::Memo) {
-                const QByteArrayView text = s.bytes(f.index);
-                appendField(m_chunk, d, text.data(), text.size(), 0);
-            } else {
-                appendField(m_chunk, d, nullptr, 0, s.integer(f.index));
+    const Status st = readBatch(
+        max,
+        [&](const Row& s) {
+            const qsizetype start = m_chunk.size();
+            for (size_t i = 0; i < m_layout.fields.size(); ++i) {
+                if (i) m_chunk += ',';
+                const FieldRef& f = m_layout.fields[i];
+                const FieldDef& d = f.def();
+                if (d.type == FieldType::Text || d.type == FieldType::Memo) {
+                    const QByteArrayView text = s.bytes(f.index);
+                    appendField(m_chunk, d, text.data(), text.size(), 0);
+                } else {
+                    appendField(m_chunk, d, nullptr, 0, s.integer(f.index));
+                }
             }
-        }
-        endLine(m_chunk, start);
-        if (++n == max) {
-            // Only the batch's last row is needed to go on from.
-            Record r(m_view.table);
-            Database::readRow(s, r);
-            m_last = r;
-        }
-        return true;
-    });
+            endLine(m_chunk, start);
+        },
+        &n, finished);
     if (!st.ok()) {
         abandon();
         return st;
@@ -200,6 +183,5 @@ Status CsvExport::writeBatch(int max, bool* finished) {
         });
     }
     m_written += n;
-    if (n < max) *finished = true;
     return Status();
 }

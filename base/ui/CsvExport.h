@@ -1,12 +1,10 @@
 #pragma once
 #include "ui/UiExport.h"
-#include "ui/BrowseDefinition.h"
+#include "ui/ListExport.h"
 #include "core/SafeFile.h"
 #include <QFuture>
 #include <QThreadPool>
 #include <memory>
-#include <optional>
-#include <vector>
 
 // Writes a browse's view to a CSV file, a batch at a time; the export window and
 // "vesperon-cli export-csv" both drive it.
@@ -22,29 +20,19 @@
 // name at finish(): an export that fails or is killed leaves no cut-off file under that name.
 // A batch's lines are written on a thread of the export's own while the next batch is read; a
 // write that failed is reported by the next call.
-class UI_EXPORT CsvExport {
+class UI_EXPORT CsvExport : public ListExport {
 public:
     static constexpr int kMemoWidth = 255;
 
     CsvExport(const BrowseView& view, const CsvLayout& layout);
-    ~CsvExport();
-    CsvExport(const CsvExport&) = delete;
-    CsvExport& operator=(const CsvExport&) = delete;
+    ~CsvExport() override;
 
-    // Starts the file and writes the header line. Failures carry the message the user sees:
-    // "Error Creating " or "Error Adding Header to ", the file name and the system's reason.
-    Status start(const QString& fileName);
-    // Writes up to max more records; *finished once the view has no more. After a failure the
-    // file is given up.
-    Status writeBatch(int max, bool* finished);
-    // The file as written so far takes its name (all records, or those written before the
-    // user stopped). Nothing to do when no file is open.
-    Status finish();
-    // Gives the file up: nothing changes under its name. Also what happens to a file that is
-    // neither finished nor given up when the export goes.
-    void abandon();
-    qint64 written() const { return m_written; }
-    bool isOpen() const { return m_file && m_file->isOpen(); }
+    // See ListExport; the reasons are the system's.
+    Status start(const QString& fileName) override;
+    Status writeBatch(int max, bool* finished) override;
+    Status finish() override;
+    void abandon() override;
+    bool isOpen() const override { return m_file && m_file->isOpen(); }
 
     QByteArray headerLine() const;
     QByteArray line(const Record& r) const;
@@ -54,12 +42,7 @@ private:
     // The outcome of the batch being written; the file is given up if it failed.
     Status waitForWrite();
 
-    BrowseView m_view;
-    CsvLayout m_layout;
-    std::vector<int> m_fieldIndexes;
     std::unique_ptr<SafeFile> m_file;
-    std::optional<Record> m_last;
-    qint64 m_written = 0;
     QByteArray m_chunk;          // the batch being read, kept from batch to batch
     QByteArray m_writingChunk;   // the batch being written meanwhile
     QFuture<std::optional<QString>> m_writing;   // its failure's reason, if it failed

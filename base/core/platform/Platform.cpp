@@ -10,7 +10,9 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <locale.h>
 #include <unistd.h>
 #endif
 
@@ -40,6 +42,36 @@ bool setFullWindowDrag(bool on) {
 QString tempFolder() {
     return QDir::tempPath();
 }
+
+QByteArray cFileName(const QString& path) {
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(path);
+    const QByteArray local = native.toLocal8Bit();
+    if (QString::fromLocal8Bit(local) == native) return local;
+    wchar_t shortName[MAX_PATH];
+    const DWORD n = GetShortPathNameW(reinterpret_cast<LPCWSTR>(native.utf16()), shortName, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return local;   // no short name: the caller's open fails and says so
+    return QString::fromWCharArray(shortName, int(n)).toLocal8Bit();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+#ifdef Q_OS_WIN
+// A Windows program's C library keeps the "C" locale unless the program sets another, and
+// neither we nor Qt do there.
+PointDecimals::PointDecimals() = default;
+PointDecimals::~PointDecimals() = default;
+#else
+// Qt sets the user's locale for the C library at start; this thread alone is given "C" numbers.
+PointDecimals::PointDecimals() {
+    static const locale_t point = newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE));
+    if (point) m_previous = uselocale(point);
+}
+PointDecimals::~PointDecimals() {
+    if (m_previous) uselocale(static_cast<locale_t>(m_previous));
+}
+#endif
 
 QString installedSettingsFolder() {
     const QString dir = QCoreApplication::applicationDirPath();

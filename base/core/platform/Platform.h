@@ -12,6 +12,21 @@ namespace Platform {
 BASE_EXPORT std::optional<bool> fullWindowDrag();
 BASE_EXPORT bool setFullWindowDrag(bool on);
 BASE_EXPORT QString tempFolder();
+// The name a C library's fopen() opens an existing file or folder by: its path in the local
+// encoding, or on Windows its short name where a character has no place in the code page.
+BASE_EXPORT QByteArray cFileName(const QString& path);
+// While one lives, C's number formatting in this thread writes a point before the decimals,
+// whatever the user's locale (a library that prints numbers into a file format relies on it).
+class BASE_EXPORT PointDecimals {
+public:
+    PointDecimals();
+    ~PointDecimals();
+    PointDecimals(const PointDecimals&) = delete;
+    PointDecimals& operator=(const PointDecimals&) = delete;
+
+private:
+    void* m_previous = nullptr;
+};
 // Where an installed program keeps the user's settings: the configuration folder on Linux (the
 // libraries in the private folder beside bin tell an installed program), the roaming application
 // data on Windows (an installed program has its uninstaller beside it). Empty for a program run
