@@ -141,6 +141,7 @@ void DonorMailWindow::next() {
     if (m_cancelled || m_at >= m_queue.size()) {
         setSending(false);
         emit finished();
+        if (m_closeWhenDone) close();
         return;
     }
     DonorMailing::Letter& l = m_run->letters()[m_queue[m_at]];
@@ -172,6 +173,16 @@ void DonorMailWindow::advance() {
 }
 
 void DonorMailWindow::cancel() { m_cancelled = true; }
+
+void DonorMailWindow::closeEvent(QCloseEvent* e) {
+    if (m_sending) {
+        cancel();
+        m_closeWhenDone = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
 
 void DonorMailWindow::showLetter(size_t i) {
     const DonorMailing::Letter& l = m_run->letters()[i];

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,6 +35,10 @@ public:
 signals:
     void finished();
 
+protected:
+    // Closing while a message is with the server stops the run and closes once it is answered.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void start(bool failedOnly);
     void next();
@@ -61,5 +66,6 @@ private:
     bool m_sending = false;
     bool m_cancelled = false;
     bool m_waiting = false;   // a message is with the server
+    bool m_closeWhenDone = false;
     QFutureWatcher<Mail::Result> m_watcher;
 };
