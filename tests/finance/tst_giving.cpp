@@ -389,7 +389,8 @@ void TestGiving::mailWindowSendsOffItsThreadAndResends() {
     GLO_SET(EMAILPASSWRD, QString());
 
     DonorMailWindow w(kTaxYear);
-    QSignalSpy finished(&w, &DonorMailWindow::finished);
+    // By name: a member pointer taken here is not the library's own on Windows.
+    QSignalSpy finished(&w, SIGNAL(finished()));
     w.send();
     QVERIFY(w.sending());
     QVERIFY(finished.wait(30000));
