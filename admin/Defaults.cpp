@@ -35,6 +35,8 @@ Defaults::Defaults(QWidget* parent) : BrowseWindow(definition(), parent) {
     addDetail(QStringLiteral("Data Path:"), DEF::DATAPATH);
     addDetail(QStringLiteral("Image Path:"), DEF::PARISHIMAGEPATH);
     addDetail(QStringLiteral("UIF Reg No:"), DEF::UIFREGNUMBER);
+    addDetail(QStringLiteral("PBO Approval No:"), DEF::APPROVALNUMBER);
+    addDetail(QStringLiteral("Signature Image:"), DEF::SIGNATUREPATH);
     addDetailValue(QStringLiteral("UIF Threshold pm:"), 14, [this] {
         const Record* r = current();
         return r ? QStringLiteral("R") + Picture(QStringLiteral("@n10.2")).formatMoney(r->get(DEF::UIFTHRESHOLD)).trimmed() : QString();

@@ -41,14 +41,19 @@ UpdDefaults::UpdDefaults(Request request, Record& record, QWidget* parent) : Upd
     addText(QStringLiteral("UIF Reg Number:"), DEF::UIFREGNUMBER);
     addMoney(QStringLiteral("UIF Threshold pm:"), DEF::UIFTHRESHOLD, QStringLiteral("@n10.2"));
     addHint(QStringLiteral("If you are doing salaries in this system,\nthis value must be captured as it is\nused in the calculations of UIF"));
+    addText(QStringLiteral("PBO Approval Number:"), DEF::APPROVALNUMBER, {QStringLiteral("The approval reference number the"), QStringLiteral("donation receipts print")});
+    m_signature = addText(QStringLiteral("Signature Image Path:"), DEF::SIGNATUREPATH, {QStringLiteral("The picture of the signature"), QStringLiteral("the donation receipts print")});
+    QAction* chooseSignature = m_signature->edit()->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    chooseSignature->setToolTip(QStringLiteral("Select the picture file"));
+    connect(chooseSignature, &QAction::triggered, this, [this] { choosePicture(m_signature, QStringLiteral("Signature Image Path")); });
     for (FieldEditor* e : editors())
         if (auto* t = dynamic_cast<TextEditor*>(e)) t->edit()->setMaximumWidth(t->edit()->fontMetrics().averageCharWidth() * 48 + 12);
 }
 
-void UpdDefaults::chooseImage() {
-    if (m_image->isReadOnly()) return;
-    const QString chosen = FileChooser::openFile(this, QStringLiteral("Church Image Path"), m_image->edit()->text(), QStringLiteral("All Files (*.*)"));
+void UpdDefaults::choosePicture(TextEditor* editor, const QString& caption) {
+    if (editor->isReadOnly()) return;
+    const QString chosen = FileChooser::openFile(this, caption, editor->edit()->text(), QStringLiteral("All Files (*.*)"));
     if (chosen.isEmpty()) return;
-    m_image->edit()->setText(QDir::toNativeSeparators(chosen));
-    emit m_image->edited();
+    editor->edit()->setText(QDir::toNativeSeparators(chosen));
+    emit editor->edited();
 }

@@ -20,6 +20,8 @@ const Entry kEntries[] = {
     {"Cheques", "Cheques", &Globals::CHEQUES},
     {"Salaries + Wages", "Staff", &Globals::STAFF},
     {" Inactive Staff", "InactiveStaff", nullptr},
+    // Statements and receipts are the pledges' printouts, so they go with that right.
+    {"&Giving Statements + Receipts", "GivingStatements", &Globals::PRINTPLEDGES},
 };
 }  // namespace
 

@@ -80,6 +80,9 @@ ActiveParishioners::ActiveParishioners(QWidget* parent) : BrowseWindow(definitio
                        QStringLiteral("PrnParishionerByBirthDate"));
     addProcedureButton(QStringLiteral("&Pledges"), {}, QStringLiteral("Pledges"), [] { return Procedures::Args{{QStringLiteral("number"), GLO.PARISHIONERS.toLongLong()}}; },
                        record);
+    addProcedureButton(QStringLiteral("&Giving Statement"), {QStringLiteral("What the highlighted parishioner"), QStringLiteral("gave in a period")},
+                       QStringLiteral("GivingStatement"), [] { return Procedures::Args{{QStringLiteral("number"), GLO.PARISHIONERS.toLongLong()}}; },
+                       record);
     addStandardButton(BrowseAction::Export, {QStringLiteral("Export all parishioners and write"), QStringLiteral("the data to an Excel file")});
     addButton(QStringLiteral("&Display Parishioner Memo"), {}, [this] { MemoWindow::run(QStringLiteral("DisplayMemo"), *current(), this); }, record);
     addButton(QStringLiteral("Insert + Cop&y"),

@@ -28,6 +28,14 @@ bool isEmpty(Database& db, TableId t, Status* st) {
 
 void addSeedStep(SeedStep step) { steps().push_back(std::move(step)); }
 
+QString donorMailText() {
+    return QStringLiteral(
+        "Dear parishioner\n\n"
+        "Thank you for your faithful giving. Attached is a statement of what you gave in the period, "
+        "and your receipt for tax purposes where one was issued.\n\n"
+        "With our thanks and blessings,\nThe parish office");
+}
+
 Status seed(Database& db, const InstallDefaults& d, QStringList* done) {
     Transaction tx(db);
     if (!tx.status().ok()) return tx.status();

@@ -23,4 +23,6 @@ BASE_EXPORT Status seed(Database& db, const InstallDefaults& defaults, QStringLi
 // Each seeding step a later part of the program adds (reference data) registers here.
 using SeedStep = std::function<Status(Database&, QStringList*)>;
 BASE_EXPORT void addSeedStep(SeedStep step);
+// The covering text of the statements and receipts mailed to donors until the setup has its own.
+BASE_EXPORT QString donorMailText();
 }

@@ -62,7 +62,8 @@ QString TestMigrations::versionOne(const QTemporaryDir& dir) {
         if (!ok) return QString();
     }
     Status st;
-    auto db = Database::open(location, Database::Open::Existing, &st);
+    // As the program of version 1 wrote it: opened as it is, whatever this program's version.
+    auto db = Database::open(location, Database::Open::AsIs, &st);
     if (!db) {
         qWarning("%s", qPrintable(st.message()));
         return QString();
@@ -140,24 +141,26 @@ void TestMigrations::versionOneIsUpgradedWithItsData() {
     QTemporaryDir dir;
     const QString location = versionOne(dir);
     QVERIFY(!location.isEmpty());
+    const int own = Migrations::newestVersion();
     QStringList before;
     {
         Status st;
-        auto db = Database::open(location, Database::Open::Existing, &st);
+        auto db = Database::open(location, Database::Open::AsIs, &st);
         QVERIFY2(db, qPrintable(st.message()));
         before = towns(*db);
         QCOMPARE(before.size(), 3);
     }
     const Migrations::ExtraStep step(markTowns());
-    QCOMPARE(Database::newestSchemaVersion(), 2);
+    QCOMPARE(Database::newestSchemaVersion(), own + 1);
     Status st;
     QVERIFY(!Database::open(location, Database::Open::Existing, &st));   // an upgrade is asked for first
     QVERIFY2(st.message().contains(QLatin1String("needs an upgrade")), qPrintable(st.message()));
     {
         auto db = Database::open(location, Database::Open::CreateOrUpgrade, &st);
         QVERIFY2(db, qPrintable(st.message()));
-        QCOMPARE(db->schemaVersion(), 2);
-        QVERIFY2(db->upgradeNote().contains(QLatin1String("from version 1 to 2: towns marked")), qPrintable(db->upgradeNote()));
+        QCOMPARE(db->schemaVersion(), own + 1);
+        QVERIFY2(db->upgradeNote().contains(QStringLiteral("from version 1 to %1: ").arg(own + 1)) && db->upgradeNote().endsWith(QLatin1String("; towns marked")),
+                 qPrintable(db->upgradeNote()));
         QStringList marked;
         for (const QString& b : std::as_const(before)) marked << b + QLatin1Char('+');
         QCOMPARE(towns(*db), marked);   // every record kept, its number too, and the step applied
@@ -179,11 +182,13 @@ void TestMigrations::aFailedStepKeepsVersionOne() {
     QTemporaryDir dir;
     const QString location = versionOne(dir);
     QVERIFY(!location.isEmpty());
+    const int own = Migrations::newestVersion();
     const Migrations::ExtraStep marked(markTowns());
     const Migrations::ExtraStep failing({QStringLiteral("a step that fails"), [](Database&) { return Status::error(QStringLiteral("refused by the test")); }});
     Status st;
     QVERIFY(!Database::open(location, Database::Open::CreateOrUpgrade, &st));
-    QVERIFY2(st.message().contains(QLatin1String("from version 2 to 3 (a step that fails) failed: refused by the test")), qPrintable(st.message()));
+    QVERIFY2(st.message().contains(QStringLiteral("from version %1 to %2 (a step that fails) failed: refused by the test").arg(own + 1).arg(own + 2)),
+             qPrintable(st.message()));
     // Neither step's work stays: the database is at version 1 as it was.
     auto db = Database::open(location, Database::Open::AsIs, &st);
     QVERIFY2(db, qPrintable(st.message()));
@@ -195,17 +200,19 @@ void TestMigrations::aNewerDatabaseIsRefusedUntouched() {
     QTemporaryDir dir;
     const QString location = versionOne(dir);
     QVERIFY(!location.isEmpty());
+    const int own = Migrations::newestVersion();
     {
         const Migrations::ExtraStep step(markTowns());
         Status st;
         QVERIFY2(Database::open(location, Database::Open::CreateOrUpgrade, &st), qPrintable(st.message()));
     }
-    // This program knows version 1 only: the database of version 2 is another program's.
+    // This program knows its own version only: the database of the next is another program's.
     const QByteArray before = contentOf(location);
     for (const Database::Open mode : {Database::Open::CreateOrUpgrade, Database::Open::Existing, Database::Open::ReadOnly}) {
         Status st;
         QVERIFY(!Database::open(location, mode, &st));
-        QVERIFY2(st.message().contains(QLatin1String("was written by a newer Vesperon (schema 2; this program knows up to 1)")), qPrintable(st.message()));
+        QVERIFY2(st.message().contains(QStringLiteral("was written by a newer Vesperon (schema %1; this program knows up to %2)").arg(own + 1).arg(own)),
+                 qPrintable(st.message()));
         QCOMPARE(st.message().count(QLatin1Char('\n')), 0);
         QCOMPARE(contentOf(location), before);
     }
@@ -213,13 +220,14 @@ void TestMigrations::aNewerDatabaseIsRefusedUntouched() {
 
 void TestMigrations::aNewDatabaseIsMadeAtTheNewestVersion() {
     // A step reshapes data already there; a database made now has nothing for it to do.
+    const int own = Migrations::newestVersion();
     const Migrations::ExtraStep step({QStringLiteral("never for a new database"), [](Database&) { return Status::error(QStringLiteral("ran")); }});
     QTemporaryDir dir;
     Status st;
     auto db = Database::open(TestData::emptyLocation(dir.path()), Database::Open::CreateOrUpgrade, &st);
     QVERIFY2(db, qPrintable(st.message()));
-    QCOMPARE(db->schemaVersion(), 2);
-    QCOMPARE(db->upgradeNote(), QStringLiteral("created the schema (version 2)"));
+    QCOMPARE(db->schemaVersion(), own + 1);
+    QCOMPARE(db->upgradeNote(), QStringLiteral("created the schema (version %1)").arg(own + 1));
 }
 
 VESPERON_TEST_BOTH_ENGINES(TestMigrations)

@@ -181,6 +181,9 @@ void TestHelp::everyWindowHasItsHeading_data() {
         {"HELPUPDATESETUP", "HELP UPDATE SETUP"},
         {"HELPUSERS", "HELP ON THE USERS WINDOW"},
         {"HELPUPDATEUSERS", "HELP UPDATE USERS"},
+        {"HELPGIVING", "HELP ON THE GIVING STATEMENTS + RECEIPTS WINDOW"},
+        {"HELPISSUEDRECEIPTS", "HELP ON THE ISSUED RECEIPTS WINDOW"},
+        {"HELPDONORMAIL", "HELP ON THE E-MAIL TO DONORS WINDOW"},
     };
     for (const auto& r : rows) QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
     QCOMPARE(int(HelpTopics::all().size()), int(std::size(rows)));   // no window beyond those
@@ -243,6 +246,8 @@ void TestHelp::screensOpenTheirHelpWithButtonAndF1_data() {
         {"AssetRegisterDisposedOf", "HELP ON THE ASSET REGISTER DISPOSED OF WINDOW (Inactive records)"},
         {"Defaults", "HELP ON THE SETUP WINDOW"},
         {"MyPassword", "HELP ON THE USERS WINDOW"},
+        {"GivingStatements", "HELP ON THE GIVING STATEMENTS + RECEIPTS WINDOW"},
+        {"IssuedReceipts", "HELP ON THE ISSUED RECEIPTS WINDOW"},
     };
     for (const auto& r : rows) QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
 }

@@ -28,14 +28,18 @@ def free_port():
 
 
 class Keeper:
-    def __init__(self, folder, refuse_rcpt):
+    def __init__(self, folder, refuse_rcpt, refuse_once):
         self.folder = folder
         self.refuse_rcpt = refuse_rcpt
+        self.refuse_once = set(refuse_once or [])
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.refuse_rcpt:
             return self.refuse_rcpt
+        if address in self.refuse_once:
+            self.refuse_once.discard(address)
+            return "550 5.1.1 Mailbox unavailable"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -83,6 +87,7 @@ def main():
     p.add_argument("--auth", nargs=2, metavar=("USER", "PASSWORD"))
     p.add_argument("--auth-in-clear", action="store_true", help="offer AUTH without encryption")
     p.add_argument("--refuse-rcpt", help="the reply to every RCPT, e.g. '550 5.1.1 No such mailbox'")
+    p.add_argument("--refuse-once", action="append", metavar="ADDRESS", help="refuse this recipient the first time only")
     a = p.parse_args()
 
     kwargs = {}
@@ -98,7 +103,7 @@ def main():
         kwargs["authenticator"] = authenticator(a.folder, a.auth[0], a.auth[1])
         kwargs["auth_require_tls"] = not a.auth_in_clear
     port = free_port()
-    controller = Controller(Keeper(a.folder, a.refuse_rcpt), hostname="127.0.0.1", port=port, **kwargs)
+    controller = Controller(Keeper(a.folder, a.refuse_rcpt, a.refuse_once), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print(port, flush=True)
     sys.stdin.read()

@@ -1,6 +1,7 @@
 #include "Gui.h"
 #include "CliRun.h"
 #include "HostProcess.h"
+#include "SmtpServer.h"
 #include "TestData.h"
 #include "core/Base.h"
 #include "core/Clock.h"
@@ -47,32 +48,7 @@ const char* const kMailHost = "127.0.0.1";
 // The windows' signal is watched by its name: on Windows a program reaches the functions of the
 // library the windows live in through stubs of its own, so their addresses are not the library's.
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-// One server for one test; it stops when this goes.
-class SmtpServer {
-public:
-    explicit SmtpServer(const QStringList& options)
-        : m_process(kPython, QStringList{HostProcess::hostPath(QStringLiteral(VESPERON_TEST_SOURCE_DIR "/mail/smtp_server.py")), QStringLiteral("--folder"),
-                                         HostProcess::hostPath(m_folder.path())} + HostProcess::hostArguments(options)),
-          m_port(m_process.firstLine().trimmed().toInt()) {}
-    int port() const { return m_port; }
-    QList<QJsonObject> messages() const {
-        QList<QJsonObject> out;
-        const QDir dir(m_folder.path());
-        for (const QString& name : dir.entryList({QStringLiteral("message-*.json")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) out << QJsonDocument::fromJson(f.readAll()).object();
-        }
-        return out;
-    }
-    bool logInTried() const { return QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("auth-attempts.txt"))); }
-
-private:
-    QTemporaryDir m_folder;
-    HostProcess m_process;
-    int m_port = 0;
-};
+const QString kPython = SmtpServer::python();
 
 // A port on the loopback address where nothing listens.
 int closedPort() {
@@ -86,13 +62,7 @@ QStringList strings(const QJsonValue& v) {
     return out;
 }
 
-// The attachments that arrived: file name -> content.
-QMap<QString, QByteArray> attachments(const QJsonObject& m) {
-    QMap<QString, QByteArray> out;
-    for (const QJsonValue& a : m.value(QStringLiteral("attachments")).toArray())
-        out.insert(a[QStringLiteral("filename")].toString(), QByteArray::fromBase64(a[QStringLiteral("content")].toString().toLatin1()));
-    return out;
-}
+QMap<QString, QByteArray> attachments(const QJsonObject& m) { return SmtpServer::attachments(m); }
 
 // The parish's log-in: an address longer than the 25 characters the log-in name is cut to.
 const QString kParishAddress = QStringLiteral("secretary.stmarys.office@parish.example");

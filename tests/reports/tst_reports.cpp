@@ -802,6 +802,23 @@ private:
         pledge.set(PLE::Amount, Money::fromCents(50000));
         pledge.set(PLE::Mode, QStringLiteral("Debit Order"));
         QVERIFY(db().insert(pledge).ok());
+        // The receipt of that pledge, as issued, with the longest of the parishioner's particulars.
+        Record receipt(TableId::RECEIPTS);
+        receipt.set(REC::Issued, Date::fromYmd(2027, 3, 5));
+        receipt.set(REC::Donor, qint64(1));
+        receipt.set(REC::DonorName, QStringLiteral("Maximilian Augustus Montgomery-Wolmarans"));
+        receipt.set(REC::Address1, p.get(PAR::HomeAddress1));
+        receipt.set(REC::Address2, p.get(PAR::HomeAddress2));
+        receipt.set(REC::Town, p.get(PAR::Town));
+        receipt.set(REC::PCode, p.get(PAR::PCode));
+        receipt.set(REC::TaxNumber, QStringLiteral("301015800082"));
+        receipt.set(REC::RangeStart, Date::fromYmd(2026, 3, 1));
+        receipt.set(REC::RangeEnd, Date::fromYmd(2027, 2, 28));
+        receipt.set(REC::FirstGift, Date::fromYmd(2026, 5, 1));
+        receipt.set(REC::LastGift, Date::fromYmd(2026, 5, 1));
+        receipt.set(REC::Gifts, qint64(1));
+        receipt.set(REC::Amount, Money::fromCents(50000));
+        QVERIFY(db().insert(receipt).ok());
         Record asset(TableId::ASSETREG);
         asset.set(ASS::DATEPURCHASED, Date::fromYmd(2025, 8, 15));
         asset.set(ASS::SUPPLIER, QStringLiteral("Pietermaritzburg Organ Builders"));
