@@ -876,8 +876,11 @@ private slots:
         QFile f(file);
         QVERIFY2(f.open(QIODevice::ReadOnly | QIODevice::Text), "the report printed nothing");
         QString text = QString::fromUtf8(f.readAll());
-        const QRegularExpression stamps(QStringLiteral("Date: .*Time: \\S+( [AP]M)?"));
-        text.replace(stamps, QStringLiteral("Date: <date>   Time: <time>"));
+        // The stamp and the blanks after it, to where the footer's next text starts: the time's
+        // width follows the system's format, the next text's place does not.
+        const QRegularExpression stamps(QStringLiteral("Date: .*Time: \\S+( [AP]M)? *"));
+        for (auto m = stamps.match(text); m.hasMatch(); m = stamps.match(text, m.capturedStart() + 1))
+            text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("Date: <date>   Time: <time>").leftJustified(int(m.capturedLength()), QLatin1Char(' ')));
         const QString golden = QStringLiteral(VESPERON_TEST_SOURCE_DIR "/reports/golden/") + report + QStringLiteral(".txt");
         if (qEnvironmentVariableIsSet("VESPERON_UPDATE_GOLDEN")) {
             QFile g(golden);
